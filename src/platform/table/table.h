@@ -1,0 +1,74 @@
+// dBASE III tables (.DBF) and single-key indexes (.NDX).
+//
+// Many tables may be open; one is selected, and every record and field
+// operation acts on the selected table's one record buffer. Names are DOS file
+// names (a drive letter is optional) and carry their extension. The library
+// reports its own errors through the reporter the program installs; callers
+// only test the results below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Results of the positioning operations.
+constexpr int kTblOk = 0;
+constexpr int kTblBof = 1;    // tbl_go(0) / past the end, or skipped before the first record
+constexpr int kTblEof = 3;    // skipped past the last record, or an empty table
+
+// Where the library's messages go ("TABLE.DBF: header length 9000 is beyond the end of the file").
+using TableReporter = std::function<void(const std::string& message)>;
+void tbl_set_reporter(TableReporter reporter);  // default: standard error
+
+// One field of a table to be created.
+struct FieldSpec {
+  std::string name;  // up to 10 characters, letters, digits, underscore
+  char type;         // 'C', 'N', 'D' or 'L'
+  int width;
+  int decimals = 0;
+};
+
+// Creates (or replaces) an empty table with these fields. 0, or negative after reporting.
+int tbl_create(const std::string& name, const std::vector<FieldSpec>& fields);
+
+int tbl_open(const std::string& name);  // reference >= 0, selected, no index; negative on failure
+int tbl_select(int ref);                // returns the previously selected reference (-1: none)
+int tbl_selected();                     // the selected reference, -1 when none
+void tbl_close();                       // the selected table and its indexes
+void tbl_close_all();
+
+int tbl_go(int32_t recno);
+int tbl_top();
+int tbl_bottom();
+int tbl_skip(int32_t count);
+int32_t tbl_recno();
+int32_t tbl_reccount();
+
+int tbl_write(int32_t recno);  // 0, non-zero on failure; 0 or past the end appends
+int tbl_delete(int32_t recno);
+int tbl_recall(int32_t recno);
+int tbl_is_deleted();
+int tbl_pack();                                  // 0, non-zero on failure
+int tbl_remove_range(int32_t first, int32_t last);  // 0, non-zero on failure
+
+// Field access on the selected table's record buffer.
+int fld_ref(std::string_view name);  // case ignored; negative when absent
+std::string fld_str(int field);      // blank-padded to the width
+double fld_double(int field);        // blanks read 0
+int fld_replace(int field, std::string_view text);
+int fld_replace(int field, double value);
+int fld_count();
+std::string fld_name(int field);
+char fld_type(int field);
+int fld_width(int field);
+int fld_decimals(int field);
+
+// Indexes of the selected table. The latest opened or created index orders it.
+int idx_open(const std::string& name);  // reference >= 0, negative on failure
+int idx_close(int ref);
+int idx_create(const std::string& name, const std::string& expression, int unique, int safety);
+
+// The DOS name of the selected table's file ("" when none), for messages.
+std::string tbl_name();
