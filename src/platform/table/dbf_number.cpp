@@ -1,0 +1,94 @@
+#include "platform/table/dbf_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::string asterisks(int width, bool* overflow) {
+  if (overflow) *overflow = true;
+  return std::string(static_cast<size_t>(width > 0 ? width : 0), '*');
+}
+
+// Rounds the unsigned decimal text `digits` (digits and at most one '.') to
+// `decimals` places, half away from zero: the sign is handled by the caller, so
+// rounding the magnitude up is "away from zero".
+std::string round_decimal(const std::string& digits, int decimals) {
+  std::string whole = digits;
+  std::string frac;
+  auto dot = digits.find('.');
+  if (dot != std::string::npos) {
+    whole = digits.substr(0, dot);
+    frac = digits.substr(dot + 1);
+  }
+  if (whole.empty()) whole = "0";
+  bool round_up = static_cast<int>(frac.size()) > decimals && frac[static_cast<size_t>(decimals)] >= '5';
+  frac.resize(static_cast<size_t>(decimals), '0');
+  std::string all = whole + frac;
+  if (round_up) {
+    int i = static_cast<int>(all.size()) - 1;
+    while (i >= 0 && all[static_cast<size_t>(i)] == '9') all[static_cast<size_t>(i--)] = '0';
+    if (i < 0)
+      all.insert(all.begin(), '1');
+    else
+      ++all[static_cast<size_t>(i)];
+  }
+  size_t whole_len = all.size() - static_cast<size_t>(decimals);
+  std::string out = all.substr(0, whole_len);
+  // Leading zeros of the integer part go, but one digit always stays before the point.
+  size_t nz = out.find_first_not_of('0');
+  out = nz == std::string::npos ? "0" : out.substr(nz);
+  if (decimals > 0) out += "." + all.substr(whole_len);
+  return out;
+}
+
+}  // namespace
+
+std::string dbf_format_number(double value, int width, int decimals, bool* overflow) {
+  if (overflow) *overflow = false;
+  if (width <= 0) return std::string();
+  if (decimals < 0) decimals = 0;
+  if (!std::isfinite(value)) return asterisks(width, overflow);
+  // The shortest text that reads back as the same double is the value the user
+  // meant (8.995, not 8.99499999...), so rounding works on that text.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  if (res.ec != std::errc()) return asterisks(width, overflow);
+  std::string text = round_decimal(std::string(buf, res.ptr), decimals);
+  bool is_zero = text.find_first_not_of("0.") == std::string::npos;
+  if (value < 0 && !is_zero) text.insert(text.begin(), '-');
+  if (static_cast<int>(text.size()) > width) return asterisks(width, overflow);
+  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+double dbf_parse_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
+  std::string clean;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    if (text[i] == '-') clean += '-';
+    ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
+  }
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      clean += c;
+      digits = true;
+    } else if ((c == '.' || c == ',') && !point) {
+      clean += '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  double out = 0.0;
+  auto res = std::from_chars(clean.data(), clean.data() + clean.size(), out);
+  if (res.ec != std::errc()) return 0.0;
+  return out;
+}

@@ -1,0 +1,68 @@
+// What the table layer keeps for each open table, shared by its modules.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/table/dbf_header.h"
+#include "platform/table/field_info.h"
+#include "platform/table/ndx_file.h"
+
+struct OpenIndex {
+  int ref = -1;
+  std::unique_ptr<NdxFile> ndx;
+};
+
+struct Table {
+  std::string dos_name;  // as the program named it, for messages
+  std::string host;      // where it is on this machine
+  int fd = -1;
+  bool read_only = false;
+  uint64_t open_seq = 0;  // order of opening, to find the latest still open
+
+  std::vector<uint8_t> header;  // the 32 header bytes as last written
+  int header_len = 0;
+  int rec_len = 0;
+  int32_t count = 0;   // records present
+  off_t file_end = 0;  // bytes in the file as we know it
+  FieldList fields;
+
+  std::vector<uint8_t> rec;  // the record buffer
+  int32_t recno = 0;         // current record; count + 1 on the blank record past the end
+
+  // Read-ahead of consecutive records for scans; dropped by every write.
+  std::vector<uint8_t> block;
+  int32_t block_first = 0;
+  int32_t block_n = 0;
+  int32_t last_read = 0;
+  std::vector<uint8_t> scratch;  // records read for index work, apart from the buffer
+
+  std::vector<OpenIndex> indexes;  // the last one orders the table
+  bool cursor_synced = false;      // the ordering index's cursor stands on recno
+};
+
+// The selected table, or nullptr.
+Table* dbf_selected();
+void dbf_report(const Table& t, const std::string& what);
+void dbf_report_name(const std::string& dos_name, const std::string& what);
+void dbf_report_text(const std::string& message);  // already names its file
+// The reason of the latest failed file call, for a message.
+std::string dbf_errno_text();
+
+// Raw bytes of record recno (1..count), nullptr after reporting when unreadable.
+// Valid until the next read or write of the table.
+const uint8_t* dbf_read_record(Table& t, int32_t recno);
+void dbf_drop_cache(Table& t);
+off_t dbf_record_offset(const Table& t, int32_t recno);
+void dbf_blank_buffer(Table& t);
+
+// Index upkeep (dbf_index.cpp).
+NdxFile* dbf_order(Table& t);
+bool dbf_index_replace(Table& t, const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno);
+bool dbf_index_append(Table& t, const uint8_t* rec, int32_t recno);
+bool dbf_index_rebuild_all(Table& t);
+void dbf_index_close_all(Table& t);
