@@ -7,6 +7,7 @@
 
 namespace {
 ExitHook g_exit_hook = nullptr;
+ReplaceHook g_replace_hook = nullptr;
 
 std::string folder_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -30,6 +31,10 @@ bool change_directory(const std::string& dir) { return !dir.empty() && ::chdir(d
 int current_drive() { return 2; }
 
 void replace_program(const std::string& path) {
+  if (g_replace_hook) {
+    g_replace_hook(path);
+    return;
+  }
   char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
   ::execv(path.c_str(), argv);
 }
@@ -40,3 +45,4 @@ void program_exit(int status) {
 }
 
 void set_exit_hook(ExitHook hook) { g_exit_hook = hook; }
+void set_replace_hook(ReplaceHook hook) { g_replace_hook = hook; }

@@ -17,6 +17,9 @@ int current_drive();
 // Replaces the running program with `path` (no arguments but its own name).
 // Returns only when that failed, with errno telling why.
 void replace_program(const std::string& path);
+// Tests install a hook that records the request instead of replacing the test.
+using ReplaceHook = void (*)(const std::string& path);
+void set_replace_hook(ReplaceHook hook);  // nullptr restores execv
 
 // Ends the program with a status. Tests install a hook that unwinds instead,
 // so that a screen ending the run can be checked without losing the test.

@@ -1,0 +1,128 @@
+#include "core/main_screen.h"
+
+#include <cstdio>
+
+#include "core/services.h"
+#include "core/settings.h"
+#include "editions/edition.h"
+#include "platform/dos/program.h"
+#include "platform/textwin/textwin.h"
+
+uint8_t background_colour = 1;
+uint8_t window_colour = 23;
+uint8_t border_colour = 29;
+uint8_t highlight_colour = 117;
+uint8_t title_colour = 31;
+uint8_t status_colour = 7;
+uint8_t error_colour = 28;
+uint8_t emphasis_colour = 30;
+uint8_t marked_colour = 126;
+uint8_t deleted_colour = 124;
+
+Window* status_line = nullptr;
+Window* title_box = nullptr;
+Window* workfile_box = nullptr;
+
+namespace {
+
+constexpr uint8_t kLightShade = 176;
+
+Window* open_or_end(int row, int col, int width, int height) {
+  Window* w = wn_create(0, row, col, width, height, window_colour, border_colour);
+  if (!w) fatal_end(0, 0);
+  return w;
+}
+
+}  // namespace
+
+void set_colours(int edition_colour, int edition_number) {
+  background_colour = 1;
+  window_colour = 23;
+  border_colour = static_cast<uint8_t>(edition_colour | 24);
+  highlight_colour = static_cast<uint8_t>(edition_colour | (edition_number <= 2 ? 120 : 112));
+  title_colour = 31;
+  status_colour = 7;
+  error_colour = 28;
+  emphasis_colour = 30;
+  marked_colour = 126;
+  deleted_colour = 124;
+}
+
+const std::string& banner_line() {
+  static const std::string line = [] {
+    const Edition& ed = current_edition();
+    char buf[120];
+    std::snprintf(buf, sizeof buf, " TALLYHOUND \xB3 %s Edition \xB3 %s \xB3 Inventory for card collectors",
+                  ed.sport, ed.program_name);
+    std::string s = buf;
+    s.resize(80, ' ');
+    return s;
+  }();
+  return line;
+}
+
+void show_status(const std::string& hints) {
+  if (!status_line) return;
+  std::string s = hints;
+  s.resize(80, ' ');
+  wn_putsa(status_line, 0, 0, s, status_colour);
+}
+
+void show_banner() { show_status(banner_line()); }
+
+void draw_main_screen() {
+  const Edition& ed = current_edition();
+  set_colours(ed.edition_colour, ed.number);
+  for (int row = 0; row < 24; ++row) {
+    vid_setcursor(0, row, 0);
+    vid_putcells(0, kLightShade, background_colour, 80);
+  }
+  status_line = wn_create(kPageNoBorder, 24, 0, 80, 1, status_colour, status_colour);
+  if (!status_line) fatal_end(0, 0);
+  show_banner();
+  vid_hidecursor();
+  draw_main_header();
+}
+
+std::string title_line(int edition_number, int year, int* column) {
+  static const struct {
+    const char* format;
+    int column;
+  } kTitles[] = {
+      {"%d TALLYHOUND BASEBALL EDITION", 23},
+      {"%d TALLYHOUND FOOTBALL EDITION", 23},
+      {"%d TALLYHOUND HOCKEY EDITION", 24},
+      {"%d TALLYHOUND BASKETBALL EDITION", 22},
+  };
+  if (edition_number < 1 || edition_number > 4) return "";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, kTitles[edition_number - 1].format, year);
+  if (column) *column = kTitles[edition_number - 1].column;
+  return buf;
+}
+
+void show_work_file_name() {
+  if (!workfile_box) return;
+  int len = static_cast<int>(settings.FILENAME.size());
+  // A name wider than the box starts at its left edge and is cut at its right.
+  int col = 13 - (len + 1) / 2;
+  if (col < 0) col = 0;
+  wn_puts(workfile_box, 2, col, settings.FILENAME);
+}
+
+void draw_main_header() {
+  title_box = open_or_end(0, 0, 78, 3);
+  int column = 0;
+  std::string title = title_line(current_edition().number, settings.YEAR, &column);
+  if (!title.empty()) wn_putsa(title_box, 1, column, title, title_colour);
+  workfile_box = open_or_end(6, 50, 26, 4);
+  wn_puts(workfile_box, 1, 4, "Current Work File:");
+  show_work_file_name();
+}
+
+void close_main_header() {
+  wn_close(workfile_box);
+  workfile_box = nullptr;
+  wn_close(title_box);
+  title_box = nullptr;
+}

@@ -1,0 +1,48 @@
+// The main screen: colours, shaded background, title box, work-file box and
+// status line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Window;
+
+// The colours of every window, set once by draw_main_screen from the edition.
+extern uint8_t background_colour;  // 1
+extern uint8_t window_colour;      // 23
+extern uint8_t border_colour;      // edition colour OR 24
+extern uint8_t highlight_colour;   // edition colour OR 112 (editions 3, 4) or 120 (1, 2)
+extern uint8_t title_colour;       // 31
+extern uint8_t status_colour;      // 7
+extern uint8_t error_colour;       // 28
+extern uint8_t emphasis_colour;    // 30
+extern uint8_t marked_colour;      // 126
+extern uint8_t deleted_colour;     // 124
+
+extern Window* status_line;
+extern Window* title_box;
+extern Window* workfile_box;
+
+// Sets the colours for an edition colour and number (draw_main_screen does it
+// for this edition; the control program uses its own).
+void set_colours(int edition_colour, int edition_number);
+
+// The 80-character line the status line shows between screens.
+const std::string& banner_line();
+// Puts the banner back on the status line (every screen does when it leaves).
+void show_banner();
+// Writes key hints on the status line in the status-line colour.
+void show_status(const std::string& hints);
+
+// Colours, background, status line with the banner, then the header.
+void draw_main_screen();
+// Opens and fills the title box and the work-file box.
+void draw_main_header();
+// Closes the title box and the work-file box, for screens that need the room.
+void close_main_header();
+// Writes the work file's name centred on row 2 of the work-file box.
+void show_work_file_name();
+
+// The title line of an edition with its year, and the column it starts at;
+// empty for an edition number without one.
+std::string title_line(int edition_number, int year, int* column);

@@ -1,0 +1,43 @@
+// Services every screen uses: waiting for files, retrying writes, the error
+// box, fatal messages and the texts of DOS failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos/critical_error.h"
+
+struct Window;
+
+// Any screen composes one message here before it shows it.
+extern std::string message_buffer;
+// Scratch space for a file name built from the program name and an extension.
+extern std::string name_buffer;
+
+// Shows fatal message n (0..3) and waits for a key; the caller then ends the
+// run. When even that window cannot be opened the bell rings, the message goes
+// to the console and the run ends with status 0 here.
+void fatal_exit(int n);
+// fatal_exit, then the end of the run with `status`.
+[[noreturn]] void fatal_end(int n, int status);
+
+// Returns once the named file can be opened for reading, asking for it
+// ("Insert diskette ..." or the DOS failure) after every failed attempt.
+int wait_for_file(const std::string& name);
+// 0 when the file can be opened for reading, -1 when not; asks nothing.
+int probe_file(const std::string& name);
+// Writes the selected table's record buffer as record r until it succeeds,
+// showing why after every failure.
+void write_with_retry(int32_t r);
+
+// The text of a pending critical error (or of the DOS error of the failing
+// call) in message_buffer, or nullptr when none is pending. Clears the state.
+const char* critical_error_text();
+
+// The error box: row 15, column 5, 68 x 3, in the error colour. Shows `text`
+// at row 1, column 2 and waits for a key.
+void show_error_box(const std::string& text);
+
+// What the program tells the user about a table the library refused; also
+// kept for standard error once the terminal is given back.
+void report_table_error(const std::string& message);

@@ -1,0 +1,9 @@
+// The two ends of a run: loading the configuration at start, writing it back at exit.
+#pragma once
+
+// Makes the program directory current, loads both configuration tables into
+// Settings, allocates the card table and draws the main screen.
+void start_up(int argc, char** argv);
+// Closes the main screen windows, writes both configuration tables entirely
+// from memory and releases the card table.
+void save_settings();

@@ -1,0 +1,192 @@
+// Drive letters, device names and the DOS error codes that the file layer reports.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/dos/critical_error.h"
+#include "platform/dos/devices.h"
+#include "platform/dos/file_io.h"
+#include "platform/dos/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in a fresh program directory and puts the old one back.
+class InProgramDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("th_dos_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    critical_error = CriticalErrorState{};
+    retry_flag = 0;
+    reset_file_ops();
+  }
+  void TearDown() override {
+    reset_file_ops();
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+  fs::path old_, dir_;
+};
+
+TEST(DosErrorCodes, ErrnoMapsToTheDosCode) {
+  const struct {
+    int err;
+    int code;
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},
+               {EBADF, 6},  {ENOMEM, 8},  {EBUSY, 32}, {EAGAIN, 33}, {EEXIST, 80}, {EINVAL, 87},
+               {ELOOP, 31}, {EXDEV, 31}};
+  for (const auto& c : cases) EXPECT_EQ(dos_error_from_errno(c.err), c.code) << "errno " << c.err;
+}
+
+TEST_F(InProgramDir, DriveLettersResolveThroughDosdevices) {
+  fs::create_directories("dosdevices/a:");
+  fs::create_directories("elsewhere");
+  fs::create_directory_symlink("../elsewhere", "dosdevices/d:");
+  const struct {
+    const char* name;
+    const char* host;
+    int drive;
+    bool ready;
+  } cases[] = {
+      {"HKCARDS.DBF", "HKCARDS.DBF", 2, true},
+      {"C:HKCARDS.DBF", "HKCARDS.DBF", 2, true},  // no c: entry: the program directory
+      {"a:HKCARDS.DBF", "dosdevices/a:/HKCARDS.DBF", 0, true},
+      {"D:REPORT.TXT", "dosdevices/d:/REPORT.TXT", 3, true},
+      {"B:HKCARDS.DBF", "dosdevices/b:/HKCARDS.DBF", 1, false},
+  };
+  for (const auto& c : cases) {
+    DosPath p = dos_resolve(c.name);
+    EXPECT_EQ(p.host, c.host) << c.name;
+    EXPECT_EQ(p.drive, c.drive) << c.name;
+    EXPECT_EQ(p.ready, c.ready) << c.name;
+  }
+}
+
+TEST_F(InProgramDir, DriveCFollowsItsEntryWhenThereIsOne) {
+  fs::create_directories("dosdevices/c:");
+  EXPECT_EQ(dos_resolve("C:TALHNDH.TOT").host, "dosdevices/c:/TALHNDH.TOT");
+}
+
+TEST_F(InProgramDir, MissingDriveEntryIsADriveThatIsNotReady) {
+  EXPECT_LT(file_open("A:HKCARDS.DBF", O_RDONLY), 0);
+  EXPECT_TRUE(critical_error.pending);
+  EXPECT_EQ(critical_error.error_code, kCritNotReady);
+  EXPECT_EQ(critical_error.device_word & 0x8000, 0);
+  EXPECT_EQ(critical_error.device_word & 0x0f, 0);  // drive A
+  EXPECT_EQ(critical_error.last_dos_error, kDosDeviceError);
+  EXPECT_EQ(retry_flag, 1);
+}
+
+TEST_F(InProgramDir, MissingFileIsAnOrdinaryDosError) {
+  EXPECT_LT(file_open("NOFILE.DBF", O_RDONLY), 0);
+  EXPECT_FALSE(critical_error.pending);
+  EXPECT_EQ(critical_error.last_dos_error, 2);
+}
+
+TEST_F(InProgramDir, NamesMatchCaseInsensitivelyWhenTheExactNameIsAbsent) {
+  touch("hkcards.dbf");
+  fs::create_directories("dosdevices/a:");
+  touch("dosdevices/a:/Hperson.Dbf");
+  int fd = file_open("HKCARDS.DBF", O_RDONLY);
+  EXPECT_GE(fd, 0);
+  file_close(fd);
+  fd = file_open("A:HPERSON.DBF", O_RDONLY);
+  EXPECT_GE(fd, 0);
+  file_close(fd);
+  EXPECT_EQ(dos_find_case("HKCARDS.DBF"), "hkcards.dbf");
+}
+
+// Device faults become critical errors with the code the DOS handler would have seen.
+TEST_F(InProgramDir, DeviceFaultsBecomeCriticalErrors) {
+  static int injected;
+  const struct {
+    int err;
+    bool on_device;
+    uint8_t code;
+  } cases[] = {
+      {EROFS, false, kCritWriteProtect}, {EIO, false, kCritWriteFault},
+      {ENOSPC, false, kCritWriteFault},  {ENOSPC, true, kCritOutOfPaper},
+      {ENOMEDIUM, false, kCritNotReady},
+  };
+  for (const auto& c : cases) {
+    critical_error = CriticalErrorState{};
+    touch("DATA.DBF");
+    int fd = c.on_device ? file_open_host("/dev/null", O_WRONLY) : file_open("DATA.DBF", O_RDWR);
+    ASSERT_GE(fd, 0);
+    injected = c.err;
+    FileOps ops = system_file_ops();
+    ops.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+      errno = injected;
+      return -1;
+    };
+    ops.write = [](int, const void*, size_t) -> ssize_t {
+      errno = injected;
+      return -1;
+    };
+    set_file_ops(ops);
+    bool ok = c.on_device ? file_write(fd, "x", 1) : file_pwrite(fd, "x", 1, 0);
+    reset_file_ops();
+    file_close(fd);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(critical_error.pending) << "errno " << c.err;
+    EXPECT_EQ(critical_error.error_code, c.code) << "errno " << c.err;
+    EXPECT_EQ(critical_error.last_dos_error, kDosDeviceError);
+    if (c.on_device)
+      EXPECT_NE(critical_error.device_word & 0x8000, 0);
+    else
+      EXPECT_EQ(critical_error.device_word, 2);  // disk on drive C
+  }
+}
+
+TEST_F(InProgramDir, ReadFaultIsCode11) {
+  touch("DATA.DBF");
+  int fd = file_open("DATA.DBF", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  FileOps ops = system_file_ops();
+  ops.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  set_file_ops(ops);
+  char b;
+  EXPECT_FALSE(file_pread(fd, &b, 1, 0));
+  reset_file_ops();
+  file_close(fd);
+  EXPECT_EQ(critical_error.error_code, kCritReadFault);
+}
+
+TEST_F(InProgramDir, ReportDevicesMapToDosdevicesThenToTheMachine) {
+  fs::create_directories("dosdevices");
+  touch("dosdevices/lpt2");
+  EXPECT_EQ(dos_device_host("LPT2"), "dosdevices/lpt2");
+  EXPECT_EQ(dos_device_host("COM3"), "/dev/ttyS2");
+  EXPECT_EQ(dos_device_host("COM1"), "/dev/ttyS0");
+  std::string lpt1 = dos_device_host("LPT1");
+  EXPECT_TRUE(lpt1 == "/dev/usb/lp0" || lpt1 == "/dev/lp0") << lpt1;
+  EXPECT_EQ(dos_device_host("PRN"), lpt1);
+  EXPECT_EQ(dos_device_host("REPORT.TXT"), "REPORT.TXT");
+  EXPECT_EQ(dos_device_host("LPT4"), "LPT4");
+  EXPECT_TRUE(is_dos_device_name("com2"));
+  EXPECT_FALSE(is_dos_device_name("COM4"));
+}
+
+TEST(ProgramDirectory, ComesFromArgumentZeroOrTheRunningFile) {
+  EXPECT_EQ(program_directory("/opt/th/TALHNDH.EXE"), "/opt/th");
+  EXPECT_EQ(program_directory("./TALHNDH.EXE"), ".");
+  std::string self = program_directory("TALHNDH.EXE");  // no slash: the running file's folder
+  EXPECT_FALSE(self.empty());
+  EXPECT_TRUE(fs::exists(self));
+}
+
+}  // namespace
