@@ -122,8 +122,8 @@ class FieldEditor {
         first_key_ = false;
         continue;
       }
-      handle(key);
-      first_key_ = false;
+      // A refused key does not count as the first: the next one may still replace the number.
+      if (handle(key)) first_key_ = false;
     }
   }
 
@@ -147,35 +147,36 @@ class FieldEditor {
     vid_setcursor(0, w_->text_top + std::clamp(row_, 0, w_->height - 1), w_->text_left + c);
   }
 
-  void handle(int key) {
+  // False when the key was refused.
+  bool handle(int key) {
     const int ch = kb_char(key);
     const int scan = kb_scan(key);
     const bool extended = ch == 0 || (ch == 0xE0 && scan != 0);
     if (extended) {
       switch (scan) {
-        case kScanLeft: cursor_ = std::max(cursor_ - 1, 0); return;
-        case kScanRight: cursor_ = std::min(cursor_ + 1, size()); return;
-        case kScanHome: cursor_ = 0; return;
-        case kScanEnd: cursor_ = size(); return;
-        case kScanIns: insert_ = !insert_; return;
+        case kScanLeft: cursor_ = std::max(cursor_ - 1, 0); return true;
+        case kScanRight: cursor_ = std::min(cursor_ + 1, size()); return true;
+        case kScanHome: cursor_ = 0; return true;
+        case kScanEnd: cursor_ = size(); return true;
+        case kScanIns: insert_ = !insert_; return true;
         case kScanDel:
           if (cursor_ < size()) text_.erase(static_cast<size_t>(cursor_), 1);
-          return;
-        default: kb_bell(); return;
+          return true;
+        default: kb_bell(); return false;
       }
     }
     if (ch == 8) {
       if (cursor_ > 0) text_.erase(static_cast<size_t>(--cursor_), 1);
-      return;
+      return true;
     }
     if (!accepts_char(f_, static_cast<unsigned char>(ch))) {
       kb_bell();
-      return;
+      return false;
     }
-    type(static_cast<char>(ch));
+    return type(static_cast<char>(ch));
   }
 
-  void type(char ch) {
+  bool type(char ch) {
     std::string candidate = text_;
     int cursor = cursor_;
     // A number typed as the first key replaces the one shown.
@@ -183,20 +184,24 @@ class FieldEditor {
       candidate.clear();
       cursor = 0;
     }
-    if (cursor >= f_.width || (insert_ && static_cast<int>(candidate.size()) >= f_.width)) {
-      kb_bell();
-      return;
+    if (insert_ && static_cast<int>(candidate.size()) >= f_.width) {
+      kb_bell();  // a full field has no room to insert
+      return false;
     }
+    // Typing over a full field goes on replacing its last place, so a
+    // one-place field takes each new key without a Backspace first.
+    if (!insert_ && cursor >= f_.width) cursor = f_.width - 1;
     if (insert_ || cursor >= static_cast<int>(candidate.size()))
       candidate.insert(static_cast<size_t>(cursor), 1, ch);
     else
       candidate[static_cast<size_t>(cursor)] = ch;
     if (is_number(f_.kind) && !parse_number(candidate, f_).ok) {
       kb_bell();
-      return;
+      return false;
     }
     text_ = candidate;
     cursor_ = cursor + 1;
+    return true;
   }
 
   Window* w_;

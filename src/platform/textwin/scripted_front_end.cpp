@@ -62,6 +62,19 @@ void ScriptedFrontEnd::push_text(std::string_view text) {
   for (char c : text) keys_.push_back(kb_code_of_char(static_cast<unsigned char>(c)));
 }
 
+void ScriptedFrontEnd::push_script(std::string_view script) {
+  size_t i = 0;
+  while (i < script.size()) {
+    const size_t open = script.find('{', i);
+    push_text(script.substr(i, open == std::string_view::npos ? std::string_view::npos : open - i));
+    if (open == std::string_view::npos) break;
+    const size_t close = script.find('}', open);
+    if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
+    push_keys(script.substr(open + 1, close - open - 1));
+    i = close + 1;
+  }
+}
+
 Cell ScriptedFrontEnd::cell(int row, int col) const {
   if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return Cell{};
   return screen_.cells[row][col];

@@ -31,6 +31,8 @@ class ScriptedFrontEnd : public FrontEnd {
   void push_keys(std::string_view names);
   // Each byte (code page 437) as the key that types it.
   void push_text(std::string_view text);
+  // Text with named keys in braces: "12{Left}3{Enter}".
+  void push_script(std::string_view script);
   std::size_t keys_left() const { return keys_.size(); }
 
   // The screen as last presented.

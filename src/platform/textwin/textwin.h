@@ -69,9 +69,11 @@ void wn_sync(Window* w, int flag);
 // `width` cells follows it in `field_attr`. The buffer's text (trailing blanks
 // dropped, cut to the width) is the starting value; empty places show `fill`.
 // Keys: characters of the field's kind, Left, Right, Backspace, Home, End,
-// Del, Ins (insert / overwrite, overwrite at start). In a number field the
-// first key, when it is a character, replaces the starting value, as a typed
-// number replaces the shown one. A refused key rings the bell.
+// Del, Ins (insert / overwrite, overwrite at start). Right stops just after
+// the text. Typing over a full field goes on replacing its last place. In a
+// number field the first key, when it is a character, replaces the starting
+// value, as a typed number replaces the shown one. A refused key rings the
+// bell.
 //
 // When the field ends, the buffer receives the edited text blank-padded to the
 // width. A number field whose text is not a number, or whose number lies
