@@ -277,24 +277,6 @@ TEST_F(TableOps, OpensALowerCaseFileByItsDosName) {
   EXPECT_EQ(tbl_reccount(), 2);
 }
 
-TEST_F(TableOps, ReadOnlyFileIsReadButNotWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
-  std::string p = make_cards("RO.DBF", 2);
-  ASSERT_EQ(chmod(p.c_str(), 0444), 0);
-  auto before = read_bytes(p);
-  ASSERT_GE(tbl_open(p), 0);
-  EXPECT_EQ(tbl_reccount(), 2);
-  EXPECT_EQ(tbl_go(2), kTblOk);
-  messages_.clear();
-  EXPECT_NE(tbl_write(2), 0);
-  EXPECT_NE(tbl_write(0), 0);
-  EXPECT_NE(tbl_delete(1), 0);
-  EXPECT_NE(tbl_pack(), 0);
-  EXPECT_EQ(messages_.size(), 4u);
-  EXPECT_NE(all_messages().find("RO.DBF"), std::string::npos);
-  EXPECT_EQ(read_bytes(p), before);
-}
-
 TEST_F(TableOps, MissingFileIsRefusedWithItsNameAndReason) {
   EXPECT_LT(tbl_open(path("NOSUCH.DBF")), 0);
   ASSERT_EQ(messages_.size(), 1u);

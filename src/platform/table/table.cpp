@@ -109,6 +109,7 @@ std::string read_layout(Table& t, uint32_t* header_count) {
   size_t got = 0;
   if (!file_pread(t.fd, first, sizeof first, 0, &got)) return "cannot read it: " + dbf_errno_text();
   size_t want = std::min<size_t>(dbf_header_bytes_wanted(first), static_cast<size_t>(size));
+  if (got < sizeof first) return "the file is too short to be a table (" + std::to_string(size) + " bytes)";
   std::vector<uint8_t> head(std::max<size_t>(want, got));
   std::memcpy(head.data(), first, got);
   if (want > got && !file_pread(t.fd, head.data(), want, 0, &got)) return "cannot read it: " + dbf_errno_text();
