@@ -59,7 +59,7 @@ void fatal_exit(int n) {
   if (!w) {
     dos_print("\a");
     dos_print(std::string(fatal_message(n)) + "\r\n");
-    program_exit(0);
+    end_run(0);
   }
   wn_puts(w, 1, 2, fatal_message(n));
   vid_hidecursor();
@@ -69,7 +69,7 @@ void fatal_exit(int n) {
 
 void fatal_end(int n, int status) {
   fatal_exit(n);
-  program_exit(status);
+  end_run(status);
 }
 
 int probe_file(const std::string& name) { return can_open_for_reading(name) ? 0 : -1; }
@@ -127,9 +127,29 @@ const char* critical_error_text() {
   return message_buffer.c_str();
 }
 
+namespace {
+std::string g_table_messages;
+}
+
 void report_table_error(const std::string& message) {
-  std::string text = message.size() > 64 ? message.substr(0, 64) : message;
-  show_error_box(text);
-  // Every refusal ends the run; the console keeps the whole text readable after it.
-  dos_print(message + "\r\n");
+  g_table_messages += message;
+  g_table_messages += '\n';
+}
+
+const std::string& table_messages() { return g_table_messages; }
+
+void end_run(int status) {
+  wn_shutdown();
+  if (!g_table_messages.empty()) std::fputs(g_table_messages.c_str(), stderr);
+  program_exit(status);
+}
+
+void refuse_and_end() {
+  std::string last = g_table_messages;
+  if (!last.empty()) last.pop_back();
+  auto cut = last.rfind('\n');
+  if (cut != std::string::npos) last = last.substr(cut + 1);
+  if (last.size() > 64) last.resize(64);
+  if (!last.empty()) show_error_box(last);
+  end_run(1);
 }

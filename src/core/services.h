@@ -38,6 +38,14 @@ const char* critical_error_text();
 // at row 1, column 2 and waits for a key.
 void show_error_box(const std::string& text);
 
-// What the program tells the user about a table the library refused; also
-// kept for standard error once the terminal is given back.
+// The table library's reporter: keeps its messages. A refusal that ends the
+// run shows them (refuse_and_end); a failed write is shown by write_with_retry.
 void report_table_error(const std::string& message);
+const std::string& table_messages();
+
+// Ends the run with `status`: gives the terminal back, then repeats the table
+// library's messages on standard error, where they stay readable.
+[[noreturn]] void end_run(int status);
+// A table the library refused to open: its message in the error box, then the
+// end of the run with status 1.
+[[noreturn]] void refuse_and_end();

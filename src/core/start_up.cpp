@@ -31,7 +31,7 @@ int need_field(const char* name) {
   int f = fld_ref(name);
   if (f < 0) {
     report_table_error(tbl_name() + ": the field " + name + " is missing.");
-    program_exit(1);
+    refuse_and_end();
   }
   return f;
 }
@@ -43,7 +43,7 @@ std::string trim_right(std::string s) {
 
 int open_or_end(const std::string& name) {
   int ref = tbl_open(name);
-  if (ref < 0) program_exit(1);
+  if (ref < 0) refuse_and_end();
   return ref;
 }
 
@@ -56,7 +56,7 @@ void find_program_directory(char** argv) {
   char buf[160];
   std::snprintf(buf, sizeof buf, "\nSwitch to the program directory prior to running %s.", name_buffer.c_str());
   dos_print(buf);
-  program_exit(0);
+  end_run(0);
 }
 
 void load_user_config() {
@@ -112,7 +112,7 @@ void allocate_card_table() {
     std::snprintf(buf, sizeof buf, "MAXCARDS in %s is %d; it must lie between 2 and 32767.",
                   edition_config_name().c_str(), settings.MAXCARDS);
     report_table_error(buf);
-    program_exit(1);
+    refuse_and_end();
   }
   card_table.entries.reset(new (std::nothrow) CardEntry[static_cast<std::size_t>(settings.MAXCARDS)]);
   if (!card_table.entries) fatal_end(2, 0);
