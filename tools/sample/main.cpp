@@ -1,0 +1,104 @@
+// talhnd_sample: writes a ready program directory with a sample edition.
+//
+//   talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]
+//
+// --scale multiplies the catalogue for benchmarks, --demo fills a collection,
+// --edition picks the edition whose file names are used (default: this
+// build's), --data the folder holding the sport folders. A directory that
+// already holds a catalogue is left alone unless --force is given, so a
+// collector's tables are never overwritten by accident.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "cards/data_files.h"
+#include "platform/table/table.h"
+#include "tools/sample/sample_edition.h"
+#include "tools/sample/write_sample.h"
+
+#ifndef TH_SAMPLE_DATA_DIR
+#define TH_SAMPLE_DATA_DIR "data"
+#endif
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n");
+  return 2;
+}
+
+bool parse_int(const char* text, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < -1000000 || v > 1000000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir, data = TH_SAMPLE_DATA_DIR;
+  SampleOptions opt;
+  const Edition* ed = &current_edition();
+  bool force = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    int n = 0;
+    if (a == "--demo") {
+      opt.demo = true;
+    } else if (a == "--force") {
+      force = true;
+    } else if (a == "--scale" && i + 1 < argc && parse_int(argv[i + 1], &n)) {
+      opt.scale = n;
+      ++i;
+    } else if (a == "--edition" && i + 1 < argc && parse_int(argv[i + 1], &n) && find_edition(n)) {
+      ed = find_edition(n);
+      ++i;
+    } else if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && dir.empty()) {
+      dir = a;
+    } else {
+      return usage();
+    }
+  }
+  if (dir.empty()) return usage();
+
+  namespace fs = std::filesystem;
+  auto started = std::chrono::steady_clock::now();
+  // Sports without lists of their own get the hockey lists under their own file names.
+  std::string sport = data + "/" + ed->sport;
+  if (!fs::is_directory(sport)) sport = data + "/hockey";
+  SampleSources src;
+  std::string error;
+  if (!load_sample_sources(sport, &src, &error)) {
+    std::fprintf(stderr, "talhnd_sample: %s\n", error.c_str());
+    return 1;
+  }
+  SampleEdition e;
+  if (!build_sample(src, *ed, opt, &e, &error)) {
+    std::fprintf(stderr, "talhnd_sample: %s\n", error.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir)) {
+    std::fprintf(stderr, "talhnd_sample: %s is not a directory and cannot be made one\n", dir.c_str());
+    return 1;
+  }
+  if (!force && (fs::exists(fs::path(dir) / catalog_name(*ed)) || fs::exists(fs::path(dir) / quantity_name(false, *ed)))) {
+    std::fprintf(stderr, "talhnd_sample: %s already holds a collection; give --force to replace it\n", dir.c_str());
+    return 1;
+  }
+  if (!write_sample(e, dir, &error)) {
+    std::fprintf(stderr, "talhnd_sample: %s\n", error.c_str());
+    return 1;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("%s: %zu sets, %zu cards, %zu names, %s, written in %.2f s\n", dir.c_str(), e.catalog.size(),
+              e.quantities.size(), e.players.size(), opt.demo ? "sample collection" : "empty collection", seconds);
+  return 0;
+}

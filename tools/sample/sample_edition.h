@@ -1,0 +1,88 @@
+// A whole sample program directory in memory: what the generator writes.
+//
+// Record numbers are 1-based as the tables number them. Building is separate
+// from writing so that the layout rules can be checked without files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editions/edition.h"
+#include "tools/sample/sample_sources.h"
+
+struct SampleSegment {
+  char letter = ' ';      // value-file letter; blank when unused
+  int32_t beg = 0;        // first value record
+  int32_t beg_card = 0;   // first quantity record
+  int32_t count = 0;
+};
+
+struct SampleSet {
+  std::string name;
+  int first_card = 1;
+  std::array<SampleSegment, 3> seg{};
+  int year = 0;
+  std::string maker;
+  int64_t total_value = 0;  // cents
+  int64_t total_cards = 0;
+  int32_t cards() const { return seg[0].count + seg[1].count + seg[2].count; }
+};
+
+struct SampleName {
+  std::string first, last, scardno;  // scardno blank for a player
+  bool dup = false;
+  int32_t set1 = 0, set2 = 0;
+};
+
+struct SampleValue {
+  int32_t player = 0;
+  int64_t base = 0;
+  int32_t old_player = 0;
+};
+
+// Copies per condition, good to mint; a record of zeros is written blank.
+using SampleCounts = std::array<int, 5>;
+
+struct SamplePersonal {
+  int year = 0;
+  std::string card_type;
+  int card_no = 0;
+  std::string first, last;
+  int quantity = 0;
+  char condition = ' ';
+  int64_t cents = 0;
+};
+
+struct SampleEdition {
+  const Edition* edition = nullptr;
+  std::vector<SampleSet> catalog;               // regular sets, then the complete-sets entry
+  std::vector<std::vector<SampleValue>> values;  // value tables "1", "2", "3"
+  std::vector<SampleValue> complete_values;
+  std::vector<SampleCounts> quantities, complete_quantities;
+  std::vector<SampleName> players;    // players, then the records that are not players
+  std::vector<SampleName> set_names;
+  std::vector<SampleName> stars;      // 20 rising, 20 falling
+  std::vector<SamplePersonal> personal;
+  int64_t personal_cents = 0, personal_cards = 0;
+  SourceSettings settings;
+  int32_t work_set = 0;  // catalogue record of the current work file
+};
+
+struct SampleOptions {
+  int scale = 1;     // copies of the catalogue
+  bool demo = false;  // fill a collection
+};
+
+// The largest scale whose shifted set years still fit four digits.
+constexpr int kMaxSampleScale = 160;
+
+// Builds the edition from its sources. False and a message when the sources
+// cannot give a sound directory (a player without cards, a name too long...).
+bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptions& opt,
+                  SampleEdition* out, std::string* error);
+
+// The value of one copy in condition k (0 good .. 4 mint): base times the
+// condition's factor in hundredths, rounded to a whole cent, an exact half up.
+int64_t one_copy_value(int64_t base, int condition);
