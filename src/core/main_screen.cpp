@@ -48,12 +48,18 @@ void set_colours(int edition_colour, int edition_number) {
   deleted_colour = 124;
 }
 
+std::string sport_name(const char* sport) {
+  std::string s = sport ? sport : "";
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
 const std::string& banner_line() {
   static const std::string line = [] {
     const Edition& ed = current_edition();
     char buf[120];
     std::snprintf(buf, sizeof buf, " TALLYHOUND \xB3 %s Edition \xB3 %s \xB3 Inventory for card collectors",
-                  ed.sport, ed.program_name);
+                  sport_name(ed.sport).c_str(), ed.program_name);
     std::string s = buf;
     s.resize(80, ' ');
     return s;

@@ -43,6 +43,9 @@ void close_main_header();
 // Writes the work file's name centred on row 2 of the work-file box.
 void show_work_file_name();
 
+// "Hockey" for the edition's sport "hockey".
+std::string sport_name(const char* sport);
+
 // The title line of an edition with its year, and the column it starts at;
 // empty for an edition number without one.
 std::string title_line(int edition_number, int year, int* column);
