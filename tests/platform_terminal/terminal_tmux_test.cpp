@@ -25,7 +25,8 @@ std::string run(const std::string& command) {
 
 class Tmux {
  public:
-  Tmux() : socket_("th_term_test_" + std::to_string(getpid())) {}
+  // A server of its own each time: a server just killed may still hold its socket.
+  Tmux() : socket_("th_term_test_" + std::to_string(getpid()) + "_" + std::to_string(++count_)) {}
   ~Tmux() { std::system((base() + " kill-server >/dev/null 2>&1").c_str()); }
   std::string base() const { return "tmux -L " + socket_ + " -f /dev/null"; }
   std::string cmd(const std::string& args) const { return run(base() + " " + args); }
@@ -42,6 +43,7 @@ class Tmux {
   }
 
  private:
+  static inline int count_ = 0;
   std::string socket_;
 };
 

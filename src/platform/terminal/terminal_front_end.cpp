@@ -71,6 +71,8 @@ class TerminalFrontEnd final : public FrontEnd {
   Screen shown_;          // what the terminal holds
   Screen latest_;         // what the program last presented
   bool repaint_ = true;   // the terminal's contents are unknown
+  int notice_lines_ = 0;  // the size the notice was shown for, 0: not shown
+  int notice_cols_ = 0;
   std::deque<int> keys_;
 };
 
@@ -192,10 +194,14 @@ void TerminalFrontEnd::present(const Screen& screen) {
   latest_ = screen;
   if (!g_active) return;
   if (!large_enough()) {
-    show_size_notice();
+    // Shown once per size: the program may go on drawing meanwhile.
+    if (!repaint_ || notice_lines_ != LINES || notice_cols_ != COLS) show_size_notice();
+    notice_lines_ = LINES;
+    notice_cols_ = COLS;
     repaint_ = true;
     return;
   }
+  notice_lines_ = notice_cols_ = 0;
   if (repaint_) clear();  // erases what the terminal showed before, notice included
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenCols; ++c)
