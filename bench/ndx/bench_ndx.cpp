@@ -1,0 +1,142 @@
+// Index build and walk speed: a 100,000-record table is written as a .dbf,
+// read back, and indexed on a character and on a numeric key; then each index
+// is walked from first() to the end, and grown by incremental inserts.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/table/key_expr.h"
+#include "platform/table/ndx_file.h"
+
+namespace {
+
+constexpr int32_t kRecords = 100000;
+constexpr int32_t kInserts = 20000;
+
+struct Table {
+  FieldList fields;
+  std::vector<uint8_t> bytes;
+  size_t header = 0, record_length = 0;
+  const uint8_t* record(int32_t r) const { return bytes.data() + header + static_cast<size_t>(r - 1) * record_length; }
+};
+
+void put16(std::string& s, size_t at, unsigned v) {
+  s[at] = static_cast<char>(v & 0xff);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+// A dBASE III table: NAME C(20), PRICE N(10,2), records in random key order.
+void write_dbf(const std::string& path, int32_t count) {
+  const struct {
+    const char* name;
+    char type;
+    int width, dec;
+  } f[] = {{"NAME", 'C', 20, 0}, {"PRICE", 'N', 10, 2}};
+  std::string head(32 + 32 * 2 + 1, '\0');
+  head[0] = 3;
+  head[1] = 126;
+  head[2] = 1;
+  head[3] = 1;
+  for (int i = 0; i < 4; ++i) head[4 + static_cast<size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xff);
+  put16(head, 8, static_cast<unsigned>(head.size()));
+  put16(head, 10, 31);
+  for (size_t i = 0; i < 2; ++i) {
+    std::memcpy(&head[32 + 32 * i], f[i].name, std::strlen(f[i].name));
+    head[32 + 32 * i + 11] = f[i].type;
+    head[32 + 32 * i + 16] = static_cast<char>(f[i].width);
+    head[32 + 32 * i + 17] = static_cast<char>(f[i].dec);
+  }
+  head.back() = 0x0d;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << head;
+  std::mt19937 rng(1);
+  for (int32_t r = 0; r < count; ++r) {
+    char rec[40];
+    unsigned v = rng() % 1000000;
+    std::snprintf(rec, sizeof rec, " PLAYER %-12u%s", v % 60000, dbase_str(v / 100.0, 10, 2).c_str());
+    out.write(rec, 31);
+  }
+  out.put(0x1a);
+}
+
+Table read_dbf(const std::string& path) {
+  Table t;
+  std::ifstream in(path, std::ios::binary);
+  t.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  t.header = t.bytes[8] | t.bytes[9] << 8;
+  t.record_length = t.bytes[10] | t.bytes[11] << 8;
+  int offset = 1;
+  for (size_t at = 32; t.bytes[at] != 0x0d; at += 32) {
+    FieldInfo fi;
+    fi.name = reinterpret_cast<const char*>(&t.bytes[at]);
+    fi.type = static_cast<char>(t.bytes[at + 11]);
+    fi.width = t.bytes[at + 16];
+    fi.decimals = t.bytes[at + 17];
+    fi.offset = offset;
+    offset += fi.width;
+    t.fields.push_back(fi);
+  }
+  return t;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long peak_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void run(const Table& t, const std::string& dir, const char* label, const char* expression) {
+  RecordSource src = [&t](int32_t r) { return t.record(r); };
+  std::string name = dir + "/" + label + ".NDX", error;
+  auto t0 = std::chrono::steady_clock::now();
+  auto ndx = NdxFile::create(name, expression, false, t.fields, kRecords, src, &error);
+  double build = seconds_since(t0);
+  if (!ndx) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return;
+  }
+  t0 = std::chrono::steady_clock::now();
+  int32_t walked = 0;
+  for (int32_t r = ndx->first(); r != 0; r = ndx->next()) ++walked;
+  double walk = seconds_since(t0);
+
+  // Incremental inserts of the first records again under new numbers, in table order.
+  auto grown = NdxFile::create(dir + "/" + label + "2.NDX", expression, false, t.fields, kRecords - kInserts, src,
+                               &error);
+  t0 = std::chrono::steady_clock::now();
+  for (int32_t r = kRecords - kInserts + 1; r <= kRecords; ++r) grown->insert(t.record(r), r, &error);
+  double insert = seconds_since(t0);
+  std::printf("%-10s %-12s %10.0f %10.0f %10.0f %8ld\n", label, expression, kRecords / build, walked / walk,
+              kInserts / insert, std::filesystem::file_size(name) / 1024);
+}
+
+}  // namespace
+
+int main() {
+  char tmpl[] = "/tmp/bench_ndx_XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  std::string dir = tmpl;
+  write_dbf(dir + "/CARDS.DBF", kRecords);
+  Table t = read_dbf(dir + "/CARDS.DBF");
+  std::printf("%d records; keys per second\n", kRecords);
+  std::printf("%-10s %-12s %10s %10s %10s %8s\n", "index", "key", "create", "walk", "insert", "KiB");
+  run(t, dir, "CHAR", "UPPER(NAME)");
+  run(t, dir, "NUMERIC", "PRICE");
+  std::printf("peak RSS: %ld KiB\n", peak_rss_kb());
+  std::filesystem::remove_all(dir);
+  return 0;
+}
