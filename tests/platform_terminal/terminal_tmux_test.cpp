@@ -168,6 +168,20 @@ TEST(TerminalInTmux, FatalSignalsGiveTheTerminalBackAndEndTheProgram) {
   }
 }
 
+TEST(TerminalInTmux, WithoutUtf8LinesComeFromTheAlternateCharacters) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  Tmux t;
+  const std::string program = std::string("env LC_ALL=C ASAN_OPTIONS=detect_leaks=0 ") + TERMINAL_DEMO;
+  t.cmd("new-session -d -s demo -x 80 -y 25 'sh -c \"" + program + "\"'");
+  const std::string screen = t.wait_for("Name: ab");
+  // A capture outside UTF-8 shows the alternate characters by their VT100
+  // letters: l k corners, q line, x side, a checkerboard (the shades).
+  EXPECT_EQ(columns(line(screen, 5), 20, 42), "l" + repeat("q", 40) + "k") << screen;
+  EXPECT_EQ(columns(line(screen, 12), 50, 12), "l" + repeat("q", 10) + "k") << screen;  // double lines as single
+  EXPECT_EQ(columns(line(screen, 13), 50, 12), "xdouble    x") << screen;
+  EXPECT_EQ(columns(line(screen, 0), 0, 3), "aaa") << screen;
+}
+
 TEST(TerminalFrontEnd, WithoutATerminalSaysSoAndEnds) {
   const std::string out = run(std::string("ASAN_OPTIONS=detect_leaks=0 ") + TERMINAL_DEMO +
                               " </dev/null >/dev/null; echo status $?");
