@@ -1,0 +1,63 @@
+// Any bytes as a table file: opening, walking both ways over every field and
+// writing one record must never step outside a buffer.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/table/table.h"
+
+namespace {
+
+std::string scratch_file() {
+  static std::string path = [] {
+    char tmpl[] = "/tmp/fuzz_table_XXXXXX";
+    char* dir = mkdtemp(tmpl);
+    return std::string(dir ? dir : "/tmp") + "/FUZZ.DBF";
+  }();
+  return path;
+}
+
+void walk_fields() {
+  for (int f = 0; f < fld_count(); ++f) {
+    (void)fld_str(f);
+    (void)fld_double(f);
+  }
+  (void)tbl_is_deleted();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (tbl_set_reporter([](const std::string&) {}), true);
+  (void)quiet;
+  const std::string path = scratch_file();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return 0;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+
+  if (tbl_open(path) < 0) return 0;
+  int guard = 0;
+  for (int rc = tbl_top(); rc == kTblOk && guard < 100000; rc = tbl_skip(1), ++guard) walk_fields();
+  for (int rc = tbl_bottom(); rc == kTblOk && guard < 200000; rc = tbl_skip(-1), ++guard) walk_fields();
+  tbl_go(tbl_reccount() > 0 ? 1 : 0);
+  if (fld_count() > 0) {
+    fld_replace(0, "fuzz");
+    fld_replace(fld_count() - 1, 12.5);
+  }
+  tbl_write(tbl_recno());
+  tbl_go(0);
+  tbl_write(0);
+  if (tbl_reccount() > 1) tbl_remove_range(1, 1);
+  tbl_close_all();
+  return 0;
+}
