@@ -17,14 +17,12 @@ std::string asterisks(int width, bool* overflow) {
 // `decimals` places, half away from zero: the sign is handled by the caller, so
 // rounding the magnitude up is "away from zero".
 std::string round_decimal(const std::string& digits, int decimals) {
-  std::string whole = digits;
-  std::string frac;
-  auto dot = digits.find('.');
-  if (dot != std::string::npos) {
-    whole = digits.substr(0, dot);
-    frac = digits.substr(dot + 1);
-  }
-  if (whole.empty()) whole = "0";
+  // Built by construction rather than assignment: GCC 12 at -O2 warns falsely
+  // (-Wrestrict) on assigning a substring to a string.
+  const auto dot = digits.find('.');
+  std::string whole(digits, 0, dot);
+  std::string frac = dot == std::string::npos ? std::string() : std::string(digits, dot + 1);
+  if (whole.empty()) whole.push_back('0');
   bool round_up = static_cast<int>(frac.size()) > decimals && frac[static_cast<size_t>(decimals)] >= '5';
   frac.resize(static_cast<size_t>(decimals), '0');
   std::string all = whole + frac;
@@ -37,11 +35,14 @@ std::string round_decimal(const std::string& digits, int decimals) {
       ++all[static_cast<size_t>(i)];
   }
   size_t whole_len = all.size() - static_cast<size_t>(decimals);
-  std::string out = all.substr(0, whole_len);
   // Leading zeros of the integer part go, but one digit always stays before the point.
-  size_t nz = out.find_first_not_of('0');
-  out = nz == std::string::npos ? "0" : out.substr(nz);
-  if (decimals > 0) out += "." + all.substr(whole_len);
+  size_t nz = all.find_first_not_of('0');
+  if (nz == std::string::npos || nz >= whole_len) nz = whole_len - 1;
+  std::string out(all, nz, whole_len - nz);
+  if (decimals > 0) {
+    out.push_back('.');
+    out.append(all, whole_len, std::string::npos);
+  }
   return out;
 }
 
