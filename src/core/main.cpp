@@ -1,13 +1,23 @@
 // The edition's program: the terminal, then start-up, then the main menu for
-// the rest of the run.
+// the rest of the run. Each screen library adds its main-menu entry here.
 #include "core/main_menu.h"
 #include "core/start_up.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/textwin/textwin.h"
 
+// Screens of the main menu.
+
+namespace {
+
+void install_screens() {
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   terminal_start();
   wn_startup();
   start_up(argc, argv);
+  install_screens();
   main_menu();
 }
