@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ndx_test_util.h"
+#include "platform/dos/critical_error.h"
 
 namespace {
 
@@ -116,6 +117,27 @@ TEST_F(NdxCorrupt, DamagedFilesAreRefusedOrEndTheWalk) {
     }
     ndx->check();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NdxCorrupt, MissingFilesAndDrivesThatAreNotReadyAreReported) {
+  ndx_test::MemTable table;
+  table.add_field("C", 'C', 10);
+  table.add({"x"});
+  std::string error;
+  EXPECT_EQ(NdxFile::open(path("NONE.NDX"), table.fields, &error), nullptr);
+  EXPECT_NE(error.find("NONE.NDX: cannot open"), std::string::npos) << error;
+
+  // No dosdevices/q: entry beside the test: drive Q is not ready, as DOS says it.
+  critical_error = CriticalErrorState{};
+  EXPECT_EQ(NdxFile::create("Q:NEW.NDX", "C", false, table.fields, 1, table.source(), &error), nullptr);
+  EXPECT_NE(error.find("Q:NEW.NDX"), std::string::npos) << error;
+  EXPECT_TRUE(critical_error.pending);
+  EXPECT_EQ(critical_error.error_code, kCritNotReady);
+  critical_error = CriticalErrorState{};
 }
 
 }  // namespace

@@ -529,8 +529,10 @@ struct NdxFile::Impl {
     h.expression = expr->text();
     std::vector<uint8_t> bytes = ndx::build_index(keys, count, &h);
 
-    std::string temp = host + ".tmp";
-    int tfd = file_open_host(temp, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    // Opened by its DOS name so that a failure is reported for the right drive.
+    const std::string temp_dos = dos_name + ".tmp";
+    const std::string temp = dos_find_case(dos_resolve(temp_dos).host);
+    int tfd = file_open(temp_dos, O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (tfd < 0) {
       *error = fail("cannot create " + temp + " (" + system_reason() + ")");
       return false;
