@@ -1,6 +1,6 @@
 // The control program lists the editions it finds and starts the chosen one.
 #include "control/control_program.h"
-#include "core_fixture.h"
+#include "program_fixture.h"
 
 namespace {
 

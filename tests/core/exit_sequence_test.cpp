@@ -4,7 +4,7 @@
 
 #include "core/main_menu.h"
 #include "core/start_up.h"
-#include "core_fixture.h"
+#include "program_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "core/main_menu.h"
 #include "core/main_screen.h"
 #include "core/start_up.h"
-#include "core_fixture.h"
+#include "program_fixture.h"
 
 namespace {
 

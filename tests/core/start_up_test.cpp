@@ -5,7 +5,7 @@
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/start_up.h"
-#include "core_fixture.h"
+#include "program_fixture.h"
 
 namespace {
 

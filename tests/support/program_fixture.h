@@ -17,6 +17,8 @@
 #include "platform/table/table.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
+#include "tools/sample/sample_edition.h"
+#include "tools/sample/write_sample.h"
 
 // Thrown by the exit hook, so that a run's end unwinds back into the test.
 struct ProgramExit {
@@ -84,6 +86,21 @@ inline Record default_edition_config() {
           {"VALFILE3", " "}, {"BEG_NO3", "0"}, {"BEG_CARDS3", "0"}, {"NO_CARDS3", "0"},
           {"PCTVAL", "50"}, {"CARDSSIZE", "9000"}, {"CARDCSIZE", "40"}, {"MAXCARDS", "1724"},
           {"YEAR", "1991"}, {"SORTORDER", "1"}, {"PERSORT", "1"}};
+}
+
+// Writes the sample edition (hockey lists) into `dir`; false with the reason in *error.
+inline bool make_sample(const std::string& dir, int scale = 1, bool demo = false, std::string* error = nullptr,
+                        const Edition& ed = current_edition()) {
+  std::string why;
+  SampleSources src;
+  SampleEdition sample;
+  SampleOptions opt;
+  opt.scale = scale;
+  opt.demo = demo;
+  bool ok = load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) &&
+            build_sample(src, ed, opt, &sample, &why) && write_sample(sample, dir, &why);
+  if (error) *error = why;
+  return ok;
 }
 
 // Each test runs in a fresh program directory holding the two configuration
