@@ -88,6 +88,8 @@ TEST_F(TableIndex, IndexOrdersTopBottomAndSkip) {
   EXPECT_EQ(tbl_skip(-1), kTblOk);
   EXPECT_EQ(tbl_recno(), 1);
   EXPECT_EQ(tbl_skip(2), kTblEof);
+  EXPECT_EQ(tbl_skip(INT32_MIN), kTblBof);
+  EXPECT_EQ(tbl_recno(), 5);
 }
 
 TEST_F(TableIndex, WritesAppendsAndPacksKeepOpenIndexesCurrent) {

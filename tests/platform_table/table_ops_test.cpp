@@ -61,6 +61,9 @@ TEST_F(TableOps, SkipWalksBothWaysAndStopsAtTheEnds) {
   EXPECT_EQ(tbl_go(0), kTblBof);
   EXPECT_EQ(tbl_skip(-1), kTblOk);
   EXPECT_EQ(tbl_recno(), 5);
+  EXPECT_EQ(tbl_skip(INT32_MIN), kTblBof);
+  EXPECT_EQ(tbl_recno(), 1);
+  EXPECT_EQ(tbl_skip(INT32_MAX), kTblEof);
 }
 
 TEST_F(TableOps, EmptyTableHasNoTopOrBottom) {

@@ -314,7 +314,7 @@ bool load_from_index(Table& t, int32_t r) {
 }
 
 int skip_in_index(Table& t, NdxFile& ndx, int32_t count) {
-  int32_t steps = count > 0 ? count : -count;
+  int64_t steps = count > 0 ? int64_t{count} : -int64_t{count};
   int32_t r = 0;
   bool phantom = t.recno > t.count;
   if (!t.cursor_synced) {
@@ -337,7 +337,7 @@ int skip_in_index(Table& t, NdxFile& ndx, int32_t count) {
     return to_phantom(t, kTblEof);
   }
   r = steps == 0 ? r : 0;
-  for (int32_t i = 0; i < steps; ++i) {
+  for (int64_t i = 0; i < steps; ++i) {
     r = count > 0 ? ndx.next() : ndx.prev();
     if (r == 0) break;
   }
