@@ -64,6 +64,7 @@ struct Layout {
   std::vector<int> dup_players;           // indexes of players with a second record
   std::vector<std::vector<CardRef>> set_cards;  // per source set
   std::vector<int> rookie_year;
+  int first_season = 0;  // of the earliest set
 };
 
 bool fail(std::string* error, const std::string& why) {
@@ -169,6 +170,8 @@ bool lay_out_cards(const SampleSources& src, Layout* lay, std::string* error) {
     if (!lay_out_set(src, lay, b, error)) return false;
   }
   lay->rookie_year.assign(lay->players.size(), 0);
+  lay->first_season = src.sets.front().year;
+  for (const SourceSet& s : src.sets) lay->first_season = std::min(lay->first_season, s.year);
   for (size_t b = 0; b < src.sets.size(); ++b) {
     for (const CardRef& c : lay->set_cards[b]) {
       if (c.kind != Kind::Player) continue;
@@ -200,7 +203,10 @@ bool card_value(const SampleSources& src, const Layout& lay, size_t b, size_t po
   if (c.kind == Kind::Player) {
     const SourcePlayer& p = lay.players[static_cast<size_t>(c.index)];
     v = percent(v, tier(p.tier));
-    if (lay.rookie_year[static_cast<size_t>(c.index)] == s.year) v = percent(v, r.rookie_percent);
+    // A player whose career began before the catalogue's first season has no
+    // rookie card in it.
+    int rookie = lay.rookie_year[static_cast<size_t>(c.index)];
+    if (rookie == s.year && p.from > lay.first_season) v = percent(v, r.rookie_percent);
   } else if (c.kind == Kind::Dup) {
     v = percent(v, tier(lay.players[static_cast<size_t>(lay.dup_players[static_cast<size_t>(c.index)])].tier));
   } else {
