@@ -125,6 +125,7 @@ TEST_F(NdxUpdate, EmptyingAnIndexLeavesAnEmptyRootThatTakesInsertsAgain) {
   EXPECT_EQ(ndx->first(), 0);
   EXPECT_EQ(ndx->last(), 0);
   ASSERT_TRUE(ndx->insert(table.record(5), 5, &error));
+  ASSERT_TRUE(ndx->insert(table.record(5), 5, &error));  // a second insert of the same entry adds nothing
   EXPECT_EQ(ndx_test::walk_forward(*ndx), std::vector<int32_t>{5});
 }
 
@@ -229,7 +230,7 @@ TEST_F(NdxCursor, FailedWritesAreReportedAndABuildNeverHalfReplacesTheFile) {
   set_file_ops(ops);
   std::string error;
   g_fail_writes = 0;
-  EXPECT_FALSE(ndx_->insert(table_.record(3), 3, &error));
+  EXPECT_FALSE(ndx_->insert(table_.record(3), 41, &error));
   EXPECT_NE(error.find("C.NDX"), std::string::npos) << error;
 
   std::vector<uint8_t> before = ndx_test::read_file(path("C.NDX"));

@@ -299,6 +299,8 @@ struct NdxFile::Impl {
     size_t at;
     if (node.leaf) {
       at = leaf_position(node, key, recno);
+      // The entry is there already: a record has exactly one entry.
+      if (at < node.count() && order.compare(node.key(at), node.recnos[at], key, recno) == 0) return true;
       node.keys.insert(node.keys.begin() + static_cast<long>(at), k);
       node.recnos.insert(node.recnos.begin() + static_cast<long>(at), recno);
     } else {
