@@ -253,3 +253,18 @@ TEST(Sources, BuildRefusesWhatWouldBreakTheProgram) {
 
 }  // namespace
 }  // namespace sample_test
+
+namespace sample_test {
+namespace {
+
+TEST(Generator, CheckModeReportsThroughItsExitStatus) {
+  TempDir dir;
+  std::string run = "'" + generator() + "' '" + dir.path() + "'";
+  ASSERT_EQ(std::system((run + " --demo > /dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((run + " --check > /dev/null").c_str()), 0);
+  set_field(dir / "HKCARDS.DBF", 1, "MINT", "2");
+  EXPECT_NE(std::system((run + " --check > /dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace sample_test

@@ -1,12 +1,14 @@
 // talhnd_sample: writes a ready program directory with a sample edition.
 //
 //   talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]
+//   talhnd_sample <dir> --check [--edition n]
 //
 // --scale multiplies the catalogue for benchmarks, --demo fills a collection,
 // --edition picks the edition whose file names are used (default: this
 // build's), --data the folder holding the sport folders. A directory that
 // already holds a catalogue is left alone unless --force is given, so a
-// collector's tables are never overwritten by accident.
+// collector's tables are never overwritten by accident. --check verifies an
+// existing directory instead and lists what the program could not rely on.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "cards/data_files.h"
 #include "platform/table/table.h"
+#include "tools/sample/check_edition.h"
 #include "tools/sample/sample_edition.h"
 #include "tools/sample/write_sample.h"
 
@@ -25,7 +28,9 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n");
+  std::fprintf(stderr,
+               "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n"
+               "       talhnd_sample <dir> --check [--edition n]\n");
   return 2;
 }
 
@@ -43,7 +48,7 @@ int main(int argc, char** argv) {
   std::string dir, data = TH_SAMPLE_DATA_DIR;
   SampleOptions opt;
   const Edition* ed = &current_edition();
-  bool force = false;
+  bool force = false, check = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     int n = 0;
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
       opt.demo = true;
     } else if (a == "--force") {
       force = true;
+    } else if (a == "--check") {
+      check = true;
     } else if (a == "--scale" && i + 1 < argc && parse_int(argv[i + 1], &n)) {
       opt.scale = n;
       ++i;
@@ -66,6 +73,15 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) return usage();
+  if (check) {
+    auto started = std::chrono::steady_clock::now();
+    CheckResult r = check_edition(dir, *ed, {std::filesystem::exists("/usr/bin/index_dump") ? "/usr/bin/index_dump" : ""});
+    for (const std::string& p : r.problems) std::printf("%s\n", p.c_str());
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s: %d sets, %lld cards, %d players, %zu problems, checked in %.2f s\n", dir.c_str(), r.sets,
+                static_cast<long long>(r.cards), r.players, r.problems.size(), seconds);
+    return r.ok() ? 0 : 1;
+  }
 
   namespace fs = std::filesystem;
   auto started = std::chrono::steady_clock::now();
