@@ -61,6 +61,14 @@ struct CardTable {
 };
 extern CardTable card_table;
 
+// The quantity table just opened and its five count fields (good .. mint),
+// stored by whoever opens a quantity table and read by the upkeep that pads it.
+struct QuantitySlots {
+  int table = -1;
+  int field[5] = {-1, -1, -1, -1, -1};
+};
+extern QuantitySlots quantity_slots;
+
 // The work file's value-file letter of segment 1 names the complete-sets entry
 // when it equals "C" over its own length (so an empty letter does too).
 std::string item_noun_for(const std::string& valfile1);
