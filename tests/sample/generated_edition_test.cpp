@@ -159,14 +159,10 @@ TEST(OtherEditions, UseTheirOwnNamesAndValueTables) {
   EXPECT_FALSE(fs::exists(dir / "HKVAL1.DBF"));
 }
 
-// Files of two runs, compared byte by byte; a table's header bytes 1 to 3 hold
-// the date it was written and may differ across midnight.
+// Files of two runs, compared byte by byte, header dates included.
 std::string content(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string ext = p.extension().string();
-  if (ext != ".NDX" && bytes.size() > 4) bytes.replace(1, 3, "\0\0\0", 3);
-  return bytes;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(Generator, SameArgumentsGiveIdenticalTables) {

@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) return usage();
+  // The shipped tables carry the edition's release date (1 October 1991), so
+  // the same arguments give identical files byte for byte.
+  if (!std::getenv("SOURCE_DATE_EPOCH")) ::setenv("SOURCE_DATE_EPOCH", "686275200", 1);
   if (check) {
     auto started = std::chrono::steady_clock::now();
     CheckResult r = check_edition(dir, *ed, {std::filesystem::exists("/usr/bin/index_dump") ? "/usr/bin/index_dump" : ""});

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 
 void dbf_put_u32(uint8_t* p, uint32_t v) {
@@ -17,9 +18,19 @@ uint32_t dbf_get_u32(const uint8_t* p) {
 uint16_t dbf_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 void dbf_stamp_date(uint8_t* header) {
+  // SOURCE_DATE_EPOCH (the reproducible-builds convention) fixes the date, so
+  // that generated sample editions are identical byte for byte.
   std::time_t now = std::time(nullptr);
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) {
+    char* end = nullptr;
+    long long v = std::strtoll(fixed, &end, 10);
+    if (end != fixed && *end == '\0' && v >= 0) now = static_cast<std::time_t>(v);
+  }
   std::tm local{};
-  localtime_r(&now, &local);
+  if (std::getenv("SOURCE_DATE_EPOCH"))
+    gmtime_r(&now, &local);
+  else
+    localtime_r(&now, &local);
   header[1] = static_cast<uint8_t>(local.tm_year);  // years since 1900: every reader takes 126 as 2026
   header[2] = static_cast<uint8_t>(local.tm_mon + 1);
   header[3] = static_cast<uint8_t>(local.tm_mday);

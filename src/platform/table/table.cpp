@@ -517,7 +517,7 @@ void store(const FieldInfo& f, std::string_view text) {
   Table* t = dbf_selected();
   uint8_t* p = t->rec.data() + f.offset;
   size_t n = std::min(text.size(), static_cast<size_t>(f.width));
-  std::memcpy(p, text.data(), n);
+  if (n) std::memcpy(p, text.data(), n);
   std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
 }
 
