@@ -1,0 +1,281 @@
+#include "cards/card_table.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "cards/data_files.h"
+#include "core/main_screen.h"
+#include "core/money.h"
+#include "core/progress.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "maintenance/quantity_upkeep.h"
+#include "platform/table/table.h"
+
+CardTableIo card_table_io;
+
+namespace {
+
+// One segment of the work file in the form the loops use.
+struct Segment {
+  char letter;
+  int32_t first_value;
+  int32_t first_quantity;
+  int32_t count;
+};
+
+int32_t whole(double value) {
+  double t = std::trunc(value);
+  if (!(t > -2147483648.0)) return INT32_MIN;
+  if (t > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(t);
+}
+
+int8_t count_of(double value) {
+  int32_t n = whole(value);
+  return static_cast<int8_t>(n < -128 ? -128 : n > 127 ? 127 : n);
+}
+
+// The segments the segment rule uses, in card order.
+int used_segments(Segment out[3]) {
+  int used = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
+    if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
+    const std::string& v = settings.VALFILE[k];
+    out[used++] = Segment{v.empty() ? ' ' : v[0], whole(settings.BEG_NO[k]), whole(settings.BEG_CARDS[k]),
+                          whole(settings.NO_CARDS[k])};
+  }
+  return used;
+}
+
+std::string rtrim(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+// Opens a table that must exist, asking for it until it is there; a table the
+// library refuses ends the run with status 1.
+void open_required(const std::string& name) {
+  wait_for_file(name);
+  if (tbl_open(name) < 0) refuse_and_end();
+}
+
+// Each segment is positioned once and then walked one record at a time, so
+// that every record of the set is read exactly once.
+void read_values(const Segment* seg, int used, int32_t* player_record) {
+  int i = 1;
+  for (int s = 0; s < used; ++s) {
+    open_required(value_file_name(seg[s].letter));
+    int player = fld_ref("PLAYER");
+    int base = fld_ref("BASE");
+    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
+      if (c == 0 ? tbl_go(seg[s].first_value) : tbl_skip(1)) {
+        // A segment running past its value table: the rest of it is blank.
+        player_record[i] = 0;
+        card_table[i].base_value = 0;
+        continue;
+      }
+      ++card_table_io.records_read;
+      player_record[i] = whole(fld_double(player));
+      card_table[i].base_value = whole(fld_double(base));
+    }
+    tbl_close();
+  }
+}
+
+void read_names(int n, const int32_t* player_record) {
+  open_required(work_file_is_complete_sets() ? set_name_table_name() : player_table_name());
+  int fname = fld_ref("FNAME");
+  int lname = fld_ref("LNAME");
+  int scardno = fld_ref("SCARDNO");
+  for (int i = 1; i <= n; ++i) {
+    std::string name;
+    // A number outside the name table names nobody: the card shows no name.
+    if (player_record[i] >= 1 && tbl_go(player_record[i]) == kTblOk) {
+      ++card_table_io.records_read;
+      name = display_name(fld_str(scardno), fld_str(fname), fld_str(lname));
+    }
+    std::memset(card_table[i].display_name, 0, sizeof card_table[i].display_name);
+    std::memcpy(card_table[i].display_name, name.data(), name.size());
+  }
+  tbl_close();
+}
+
+void open_quantity_table() {
+  const std::string name = quantity_name(settings.data_drive(), work_file_is_complete_sets());
+  wait_for_file(name);
+  quantity_slots.table = tbl_open(name);
+  if (quantity_slots.table < 0) refuse_and_end();
+  for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
+}
+
+void read_quantities(const Segment* seg, int used) {
+  int i = 1;
+  for (int s = 0; s < used; ++s) {
+    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
+      CardEntry& e = card_table[i];
+      if (c == 0 ? tbl_go(seg[s].first_quantity) : tbl_skip(1)) {
+        std::memset(e.quantity, 0, sizeof e.quantity);
+        continue;
+      }
+      ++card_table_io.records_read;
+      for (int k = 0; k < kConditions; ++k) e.quantity[k] = count_of(fld_double(quantity_slots.field[k]));
+    }
+  }
+}
+
+// The quantity records are not read first: the five counts are the whole
+// record. The buffer starts blank so that no deletion mark is copied along.
+void write_quantities(const Segment* seg, int used) {
+  int fields[kConditions];
+  for (int k = 0; k < kConditions; ++k) fields[k] = fld_ref(kConditionFields[k]);
+  int i = 1;
+  for (int s = 0; s < used; ++s) {
+    int32_t r = seg[s].first_quantity;
+    for (int32_t c = 0; c < seg[s].count; ++c, ++i, ++r) {
+      // A record past the end is reached through blank records, never by
+      // appending the card's counts in the wrong place.
+      append_blank_records(r - 1);
+      tbl_go(0);
+      for (int k = 0; k < kConditions; ++k) fld_replace(fields[k], static_cast<double>(card_table[i].quantity[k]));
+      write_with_retry(r);
+      ++card_table_io.records_written;
+    }
+  }
+}
+
+}  // namespace
+
+int set_card_count() {
+  Segment seg[3];
+  int used = used_segments(seg);
+  int64_t n = 0;
+  for (int s = 0; s < used; ++s) n += seg[s].count;
+  return static_cast<int>(n < 0 ? -1 : n > INT_MAX ? INT_MAX : n);
+}
+
+std::string set_load_refusal() {
+  if (!(settings.NO_CARDS[1] > 0) && settings.NO_CARDS[2] > 0)
+    return "The set lists a third part of its cards without a second.";
+  for (double n : settings.NO_CARDS)
+    if (n < 0) return "The set's card counts are broken (a negative count).";
+  int n = set_card_count();
+  int room = card_table.size - 1;
+  if (n > room)
+    return "The set has " + std::to_string(n) + " cards; at most " + std::to_string(room < 0 ? 0 : room) +
+           " fit in memory.";
+  return "";
+}
+
+std::string display_name(std::string_view scardno, std::string_view fname, std::string_view lname) {
+  std::string name;
+  // The first place within four that is not a blank decides: a character
+  // above a blank starts a prefix, the end of the text or a control does not.
+  bool prefix = false;
+  for (std::size_t j = 0; j < 4; ++j) {
+    unsigned char c = j < scardno.size() ? static_cast<unsigned char>(scardno[j]) : 0;
+    if (c != ' ') {
+      prefix = c > ' ';
+      break;
+    }
+  }
+  if (prefix && scardno[0] != 'X') {
+    name.append(scardno);
+    name += ' ';
+  }
+  name += rtrim(fname);
+  name += ' ';
+  name.append(lname);
+  name = rtrim(name);
+  if (name.size() > static_cast<std::size_t>(kDisplayNameLimit)) name.resize(kDisplayNameLimit);
+  return name;
+}
+
+int load_set_cards() {
+  card_table_io = {};
+  std::string refusal = set_load_refusal();
+  if (!refusal.empty()) {
+    show_error_box(refusal);
+    return -1;
+  }
+  Segment seg[3];
+  const int used = used_segments(seg);
+  const int n = set_card_count();
+  std::unique_ptr<int32_t[]> player_record(new (std::nothrow) int32_t[static_cast<std::size_t>(n) + 1]);
+  if (!player_record) fatal_end(2, 0);
+
+  open_progress_window();
+  show_progress("  Reading card values...  ");
+  if (work_file_is_complete_sets()) rebuild_complete_sets();
+  read_values(seg, used, player_record.get());
+
+  show_progress("  Reading player names...  ");
+  read_names(n, player_record.get());
+
+  show_progress("  Reading card quantities...  ");
+  open_quantity_table();
+  fix_quantity_file();
+  read_quantities(seg, used);
+  tbl_close();
+  quantity_slots = QuantitySlots{};
+  return 0;
+}
+
+SetTotals set_totals() {
+  int64_t copies = 0, value = 0;
+  const int n = set_card_count();
+  for (int i = 1; i <= n && i < card_table.size; ++i) {
+    const CardEntry& e = card_table[i];
+    for (int k = 0; k < kConditions; ++k) {
+      copies += e.quantity[k];
+      if (e.quantity[k] > 0) value += one_copy_value(e.base_value, k) * e.quantity[k];
+    }
+  }
+  return SetTotals{static_cast<int32_t>(copies), static_cast<double>(value)};
+}
+
+void find_set_record() {
+  const std::string& wanted = settings.FILENAME;
+  int field = fld_ref("FILENAME");
+  // The stored name is blank-padded; a record matches when it begins with
+  // the work file's name.
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1))
+    if (fld_str(field).compare(0, wanted.size(), wanted) == 0) return;
+  fatal_end(1, -1);
+}
+
+void save_set_cards() {
+  card_table_io = {};
+  // A set that was refused was never loaded: its entries hold nothing of it.
+  if (!set_load_refusal().empty()) {
+    draw_main_header();
+    return;
+  }
+  open_progress_window();
+  show_progress("  Saving files...  ");
+  Segment seg[3];
+  const int used = used_segments(seg);
+
+  open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));
+  write_quantities(seg, used);
+  tbl_close();
+
+  open_required(catalog_name(settings.data_drive()));
+  int value = fld_ref("TOTALVALUE");
+  int cards = fld_ref("TOTALCARDS");
+  find_set_record();
+  SetTotals totals = set_totals();
+  fld_replace(value, totals.value);
+  fld_replace(cards, static_cast<double>(totals.copies));
+  write_with_retry(tbl_recno());
+  ++card_table_io.records_written;
+  tbl_close();
+
+  close_progress_window();
+  draw_main_header();
+}
