@@ -1,5 +1,6 @@
 // The edition's program: the terminal, then start-up, then the main menu for
 // the rest of the run. Each screen library adds its main-menu entry here.
+#include "cards/select_work_file.h"
 #include "core/main_menu.h"
 #include "core/start_up.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -10,6 +11,7 @@
 namespace {
 
 void install_screens() {
+  set_menu_action(1, select_work_file);
 }
 
 }  // namespace
