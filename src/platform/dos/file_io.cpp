@@ -192,21 +192,21 @@ bool file_pread(int fd, void* buf, size_t count, off_t offset, size_t* got) {
   return got != nullptr || done == count;
 }
 
-bool file_pwrite(int fd, const void* buf, size_t count, off_t offset) {
+namespace {
+
+// Writes all `count` bytes through `put` (one call of pwrite or write),
+// looping over short counts and EINTR. A call that writes nothing is a full disk.
+template <typename Put>
+bool write_all(int fd, const void* buf, size_t count, Put put) {
   size_t done = 0;
   const auto* p = static_cast<const char*>(buf);
   while (done < count) {
-    ssize_t n = g_ops.pwrite(fd, p + done, count - done, offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
+    ssize_t n = put(p + done, count - done, done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
       record_failure(err, handle_info(fd), true);
       errno = err;
-      return false;
-    }
-    if (n == 0) {
-      record_failure(ENOSPC, handle_info(fd), true);
-      errno = ENOSPC;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -214,26 +214,16 @@ bool file_pwrite(int fd, const void* buf, size_t count, off_t offset) {
   return true;
 }
 
+}  // namespace
+
+bool file_pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  return write_all(fd, buf, count, [&](const char* p, size_t n, size_t done) {
+    return g_ops.pwrite(fd, p, n, offset + static_cast<off_t>(done));
+  });
+}
+
 bool file_write(int fd, const void* buf, size_t count) {
-  size_t done = 0;
-  const auto* p = static_cast<const char*>(buf);
-  while (done < count) {
-    ssize_t n = g_ops.write(fd, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      record_failure(err, handle_info(fd), true);
-      errno = err;
-      return false;
-    }
-    if (n == 0) {
-      record_failure(ENOSPC, handle_info(fd), true);
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return write_all(fd, buf, count, [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
 }
 
 bool file_sync(int fd) {
