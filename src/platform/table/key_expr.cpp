@@ -4,6 +4,8 @@
 // record is read.
 #include "platform/table/key_expr.h"
 
+#include "platform/table/dbf_number.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -499,26 +501,6 @@ class CompiledExpression : public KeyExpression {
   std::string text_;
 };
 
-// Rounds the decimal digits int_part.frac_part to `dec` places, half away from
-// zero; gives the integer and fraction digits of the result.
-void round_decimal(std::string int_part, std::string frac_part, int dec, std::string* int_out,
-                   std::string* frac_out) {
-  size_t places = static_cast<size_t>(dec);
-  bool up = frac_part.size() > places && frac_part[places] >= '5';
-  frac_part.resize(places, '0');
-  std::string digits = int_part + frac_part;
-  if (up) {
-    int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
-    if (i < 0)
-      digits.insert(digits.begin(), '1');
-    else
-      ++digits[static_cast<size_t>(i)];
-  }
-  *int_out = digits.substr(0, digits.size() - places);
-  *frac_out = digits.substr(digits.size() - places);
-}
-
 }  // namespace
 
 std::unique_ptr<KeyExpression> KeyExpression::compile(std::string_view text, const FieldList& fields,
@@ -540,29 +522,16 @@ std::unique_ptr<KeyExpression> KeyExpression::compile(std::string_view text, con
   return std::make_unique<CompiledExpression>(std::move(root), std::string(text));
 }
 
-// The rounding works on the shortest decimal text that reads back as the same
-// double, so 8.995 rounds to 9.00 as a user expects and not to 8.99 as the
-// binary value just below it would.
+// STR() is the numeric field's text, with fewer decimals when the number
+// would not fit with all of them, and asterisks when even its integer part does
+// not fit (the field text rounds 8.995 to 9.00, as a user expects).
 std::string dbase_str(double value, int len, int dec) {
   if (len < 1) len = 1;
   if (dec < 0) dec = 0;
-  std::string stars(static_cast<size_t>(len), '*');
-  if (!std::isfinite(value)) return stars;
-  char buf[512];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (res.ec != std::errc()) return stars;
-  std::string_view digits(buf, static_cast<size_t>(res.ptr - buf));
-  bool negative = !digits.empty() && digits[0] == '-';
-  if (negative) digits.remove_prefix(1);
-  size_t point = digits.find('.');
-  std::string int_part(digits.substr(0, point));
-  std::string frac_part(point == std::string_view::npos ? "" : digits.substr(point + 1));
   for (int places = dec; places >= 0; --places) {
-    std::string i, f;
-    round_decimal(int_part, frac_part, places, &i, &f);
-    bool zero = i.find_first_not_of('0') == std::string::npos && f.find_first_not_of('0') == std::string::npos;
-    std::string text = (negative && !zero ? "-" : "") + i + (places > 0 ? "." + f : "");
-    if (text.size() <= static_cast<size_t>(len)) return std::string(static_cast<size_t>(len) - text.size(), ' ') + text;
+    bool overflow = false;
+    std::string text = dbf_format_number(value, len, places, &overflow);
+    if (!overflow) return text;
   }
-  return stars;
+  return std::string(static_cast<size_t>(len), '*');
 }
