@@ -1,6 +1,7 @@
 // Index build and walk speed: a 100,000-record table is written as a .dbf,
 // read back, and indexed on a character and on a numeric key; then each index
-// is walked from first() to the end, and grown by incremental inserts.
+// is walked from first() to the end, and grown by incremental inserts; the
+// same build and walk are timed through the table layer (idx_create, tbl_skip).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "platform/table/key_expr.h"
 #include "platform/table/ndx_file.h"
+#include "platform/table/table.h"
 
 namespace {
 
@@ -120,8 +122,20 @@ void run(const Table& t, const std::string& dir, const char* label, const char* 
   t0 = std::chrono::steady_clock::now();
   for (int32_t r = kRecords - kInserts + 1; r <= kRecords; ++r) grown->insert(t.record(r), r, &error);
   double insert = seconds_since(t0);
-  std::printf("%-10s %-12s %10.0f %10.0f %10.0f %8ld\n", label, expression, kRecords / build, walked / walk,
-              kInserts / insert, std::filesystem::file_size(name) / 1024);
+  // The same through the table layer: idx_create reading the records from the
+  // file, then tbl_top and tbl_skip(1) to the end in index order.
+  tbl_open(dir + "/CARDS.DBF");
+  t0 = std::chrono::steady_clock::now();
+  idx_create(dir + "/" + label + "3.NDX", expression, 0, 0);
+  double table_build = seconds_since(t0);
+  t0 = std::chrono::steady_clock::now();
+  int32_t skipped = 0;
+  for (int rc = tbl_top(); rc == 0; rc = tbl_skip(1)) ++skipped;
+  double skip_walk = seconds_since(t0);
+  tbl_close();
+  std::printf("%-10s %-12s %10.0f %10.0f %10.0f %10.0f %10.0f %8ld\n", label, expression, kRecords / build,
+              kRecords / table_build, walked / walk, skipped / skip_walk, kInserts / insert,
+              std::filesystem::file_size(name) / 1024);
 }
 
 }  // namespace
@@ -133,7 +147,8 @@ int main() {
   write_dbf(dir + "/CARDS.DBF", kRecords);
   Table t = read_dbf(dir + "/CARDS.DBF");
   std::printf("%d records; keys per second\n", kRecords);
-  std::printf("%-10s %-12s %10s %10s %10s %8s\n", "index", "key", "create", "walk", "insert", "KiB");
+  std::printf("%-10s %-12s %10s %10s %10s %10s %10s %8s\n", "index", "key", "create", "idx_create", "walk",
+              "tbl_skip", "insert", "KiB");
   run(t, dir, "CHAR", "UPPER(NAME)");
   run(t, dir, "NUMERIC", "PRICE");
   std::printf("peak RSS: %ld KiB\n", peak_rss_kb());
