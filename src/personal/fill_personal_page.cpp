@@ -1,0 +1,146 @@
+// The page of the personal file editor: reading twenty lines from the table
+// and drawing them.
+#include <cstdio>
+
+#include "core/main_screen.h"
+#include "core/money.h"
+#include "core/settings.h"
+#include "personal/edit_personal_file.h"
+#include "personal/personal_screen.h"
+#include "platform/table/table.h"
+#include "platform/textwin/textwin.h"
+#include "platform/textwin/window.h"
+
+PersonalScreen personal;
+
+const char* const kPersonalHeader =
+    "YEAR CARD TYPE            NO.  FIRST NAME    LAST NAME    QTY CND  VALUE";
+const char* const kPersonalHints =
+    " F2-Search    F3-Add    F4-Modify    F5-Delete    F6-Change Order    ESC-Return";
+
+namespace {
+
+// A text field cut or padded to the width the list's columns are built for, so
+// that a table made elsewhere with wider fields cannot shift the columns.
+std::string column(int field, std::size_t width) {
+  std::string text = fld_str(field);
+  text.resize(width, ' ');
+  return text;
+}
+
+// Whether the selected table stands on one of its records; after running past
+// the end it stands on a blank buffer that names none.
+bool on_a_record() {
+  int32_t r = tbl_recno();
+  return r >= 1 && r <= tbl_reccount();
+}
+
+void read_row(PersonalRow& row) {
+  const PersonalFields& f = personal.fields;
+  row.first_name = column(f.first_name, 13);
+  row.last_name = column(f.last_name, 13);
+  row.card_type = column(f.card_type, 19);
+  row.card_no = to_int16(fld_double(f.card_no));
+  row.year = to_int16(fld_double(f.year));
+  row.quantity = to_int16(fld_double(f.quantity));
+  row.condition = column(f.condition, 1);
+  row.value_cents = cents_of_text(fld_str(f.value), fld_double(f.value));
+  row.recno = on_a_record() ? tbl_recno() : 0;
+  row.marked = row.recno != 0 && tbl_is_deleted() != 0;
+}
+
+const std::string kBlankLine(kLineWidth, ' ');
+
+}  // namespace
+
+std::string personal_line(const PersonalRow& row) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " %4d %s %4d  %s %s %2d  %s %7s ", row.year, row.card_type.c_str(),
+                row.card_no, row.first_name.c_str(), row.last_name.c_str(), row.quantity,
+                row.condition.c_str(), dollars_text(row.value_cents).c_str());
+  std::string line = buf;
+  line.resize(kLineWidth, ' ');
+  return line;
+}
+
+void draw_personal_row(int row) {
+  const PersonalRow& r = personal.rows[row];
+  wn_puts(personal.window, row, 0, kBlankLine);
+  wn_putsa(personal.window, row, 0, personal_line(r), r.marked ? error_colour : window_colour);
+}
+
+void draw_personal_bar(int row) {
+  const PersonalRow& r = personal.rows[row];
+  wn_putsa(personal.window, row, 0, personal_line(r), r.marked ? deleted_colour : highlight_colour);
+}
+
+void title_bright(Window* w, const char* text) {
+  // The title takes the window's border attribute; a bright title in the
+  // window colour borrows that attribute for the moment of writing.
+  const uint8_t border = w->border_attr;
+  w->border_attr = static_cast<uint8_t>(window_colour | 8);
+  wn_title(w, text);
+  w->border_attr = border;
+}
+
+int64_t cents_of_text(const std::string& text, double fallback) {
+  std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return 0;
+  std::size_t e = text.find_last_not_of(' ');
+  std::string t = text.substr(b, e - b + 1);
+  std::size_t i = 0;
+  bool negative = false;
+  if (t[i] == '-' || t[i] == '+') negative = t[i++] == '-';
+  int64_t whole = 0, fraction = 0;
+  int fraction_digits = 0, extra_digits = 0, digits = 0;
+  bool point = false, round_up = false, ok = i < t.size();
+  for (; ok && i < t.size(); ++i) {
+    char c = t[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      if (!point) {
+        whole = whole * 10 + (c - '0');
+        ok = whole < 1000000000000LL;
+      } else if (fraction_digits < 2) {
+        fraction = fraction * 10 + (c - '0');
+        ++fraction_digits;
+      } else if (extra_digits++ == 0) {
+        round_up = c >= '5';  // an exact half goes upward
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok || digits == 0) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", fallback);
+    std::string again = buf;
+    // A double that does not print as a plain decimal (inf, nan) counts nothing.
+    if (again.find_first_not_of("-0123456789.") != std::string::npos) return 0;
+    return cents_of_text(again, 0);
+  }
+  for (; fraction_digits < 2; ++fraction_digits) fraction *= 10;
+  int64_t cents = whole * 100 + fraction + (round_up ? 1 : 0);
+  return negative ? -cents : cents;
+}
+
+void fill_personal_page() {
+  int row = 0;
+  personal.last_row = kPageRows - 1;
+  while (row < kPageRows && personal.last_row == kPageRows - 1) {
+    read_row(personal.rows[row]);
+    if (row < kPageRows - 1 && tbl_skip(1) != kTblOk) {
+      personal.last_row = row;
+      for (int r = row + 1; r < kPageRows; ++r) {
+        personal.rows[r] = PersonalRow{};
+        wn_puts(personal.window, r, 0, kBlankLine);
+      }
+      tbl_bottom();
+    }
+    ++row;
+  }
+  for (int r = 0; r <= personal.last_row; ++r) draw_personal_row(r);
+  personal.current_row = 0;
+}

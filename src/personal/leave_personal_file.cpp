@@ -1,0 +1,58 @@
+// Esc in the personal file editor: marked lines go for good, and the file's
+// totals are stored where the collection summary finds them.
+#include <cstdint>
+
+#include "cards/data_files.h"
+#include "core/main_screen.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "personal/personal_screen.h"
+#include "platform/table/table.h"
+#include "platform/textwin/textwin.h"
+
+namespace {
+
+struct PersonalTotals {
+  int64_t cents = 0;
+  int64_t cards = 0;
+};
+
+// Money is summed in whole cents, exactly. A line still marked (the file can
+// hold marks a visit did not clear, when it ended without its pack) is
+// counted nowhere, as Update All Data Files does not count it either.
+PersonalTotals add_up() {
+  PersonalTotals sum;
+  const PersonalFields& f = personal.fields;
+  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) {
+    if (tbl_is_deleted()) continue;
+    sum.cards += static_cast<int64_t>(fld_double(f.quantity));
+    sum.cents += cents_of_text(fld_str(f.value), fld_double(f.value));
+  }
+  return sum;
+}
+
+void store_totals(const PersonalTotals& sum) {
+  const std::string name = personal_totals_name(settings.data_drive());
+  wait_for_file(name);
+  if (tbl_open(name) < 0) refuse_and_end();
+  tbl_go(1);
+  fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
+  fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));
+  write_with_retry(1);
+  tbl_close();
+}
+
+}  // namespace
+
+void leave_personal_file() {
+  if (personal.marks_changed) tbl_pack();
+  PersonalTotals sum = add_up();
+  tbl_close();
+  personal.table = -1;
+  personal.index = -1;
+  store_totals(sum);
+  show_banner();
+  wn_close(personal.window);
+  personal.window = nullptr;
+  draw_main_header();
+}
