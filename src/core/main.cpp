@@ -3,6 +3,8 @@
 #include "cards/select_work_file.h"
 #include "core/main_menu.h"
 #include "core/start_up.h"
+#include "maintenance/view_stars.h"
+#include "personal/edit_personal_file.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/textwin/textwin.h"
 
@@ -12,6 +14,8 @@ namespace {
 
 void install_screens() {
   set_menu_action(1, select_work_file);
+  set_menu_action(5, edit_personal_file);
+  set_menu_action(6, view_stars);
 }
 
 }  // namespace
