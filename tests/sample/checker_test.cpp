@@ -135,10 +135,10 @@ TEST(OneCopyValue, RoundsEachConditionToAWholeCentHalfUp) {
       {0, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(one_copy_value(c.base, k), c.cents[k]) << c.base << " condition " << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(sample_copy_value(c.base, k), c.cents[k]) << c.base << " condition " << k;
   }
   // One good and two mint copies of a one-dollar card.
-  EXPECT_EQ(one_copy_value(100, 0) + 2 * one_copy_value(100, 4), 488);
+  EXPECT_EQ(sample_copy_value(100, 0) + 2 * sample_copy_value(100, 4), 488);
 }
 
 }  // namespace

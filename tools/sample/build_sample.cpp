@@ -410,7 +410,7 @@ void compute_totals(SampleEdition* out) {
         int64_t base = values[static_cast<size_t>(g.beg + i - 1)].base;
         for (int k = 0; k < 5; ++k) {
           set.total_cards += q[static_cast<size_t>(k)];
-          set.total_value += q[static_cast<size_t>(k)] * one_copy_value(base, k);
+          set.total_value += q[static_cast<size_t>(k)] * sample_copy_value(base, k);
         }
       }
     }
@@ -442,7 +442,7 @@ bool check_limits(const SampleEdition& out, std::string* error) {
 
 }  // namespace
 
-int64_t one_copy_value(int64_t base, int condition) {
+int64_t sample_copy_value(int64_t base, int condition) {
   int64_t scaled = base * kFactors[condition] + 50;
   // Floor division, so that an exact half rounds upward for any sign.
   return scaled >= 0 ? scaled / 100 : -((-scaled + 99) / 100);

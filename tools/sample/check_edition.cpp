@@ -265,7 +265,7 @@ void Checker::check_set(size_t r) {
       for (size_t c = 0; c < 5; ++c) {
         int64_t count = whole(qty.at(static_cast<size_t>(beg_card + i), c));
         cards += count;
-        if (count > 0) value += count * one_copy_value(base, static_cast<int>(c));
+        if (count > 0) value += count * sample_copy_value(base, static_cast<int>(c));
       }
     }
   }

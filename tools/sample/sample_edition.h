@@ -85,4 +85,4 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
 
 // The value of one copy in condition k (0 good .. 4 mint): base times the
 // condition's factor in hundredths, rounded to a whole cent, an exact half up.
-int64_t one_copy_value(int64_t base, int condition);
+int64_t sample_copy_value(int64_t base, int condition);
