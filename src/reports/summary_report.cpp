@@ -27,9 +27,11 @@ const MenuTable kSortMenu = {2, 4,
                                  {99, 0, "", 0},
                              }};
 
-// The column is planned for 24 characters; a wider FILENAME field is cut to
-// the 25 the description always had room for.
-constexpr std::size_t kDescriptionLimit = 25;
+// The description column is 24 characters wide. A set name is shown without
+// the field's blank padding and cut to the column, so that every line, the
+// personal file's included, keeps its numbers under the headings and the
+// grand totals.
+constexpr std::size_t kDescriptionWidth = 24;
 
 // Amounts are kept in thousandths of a cent: exact for every value the numeric
 // fields can hold, so totals and their rounding to cents never depend on
@@ -64,7 +66,7 @@ Amounts personal_totals() {
 }
 
 void write_body_line(const std::string& description, const Amounts& a) {
-  std::string desc = description.substr(0, kDescriptionLimit);
+  std::string desc = description.substr(0, description.find_last_not_of(' ') + 1).substr(0, kDescriptionWidth);
   report_printf("           %-24s     %9.0f         %10s ", desc.c_str(), a.cards,
                 dollars_text(a.milli_cents, kMilli).c_str());
 }
