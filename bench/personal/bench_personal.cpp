@@ -1,0 +1,162 @@
+// The personal file editor on a large personal file: opening it (the index
+// of the current order created afresh, the first page read and drawn), a page
+// change each way, a change of order, a year search and leaving (the sums and
+// the totals record). Headless (scripted front end).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cards/data_files.h"
+#include "core/settings.h"
+#include "core/start_up.h"
+#include "personal/edit_personal_file.h"
+#include "platform/table/table.h"
+#include "platform/textwin/scripted_front_end.h"
+#include "platform/textwin/textwin.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLines = 100000;
+
+long peak_rss_kb() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+bool one_record(const std::string& name, const std::vector<FieldSpec>& fields,
+                const std::vector<std::pair<const char*, std::string>>& texts) {
+  if (tbl_create(name, fields) != 0 || tbl_open(name) < 0) return false;
+  tbl_go(0);
+  for (const auto& [field, text] : texts) {
+    int f = fld_ref(field);
+    if (fld_type(f) == 'N')
+      fld_replace(f, std::stod(text));
+    else
+      fld_replace(f, text);
+  }
+  int r = tbl_write(0);
+  tbl_close();
+  return r == 0;
+}
+
+// Lines in no order of either index: years, types and names scattered.
+bool write_personal_file() {
+  if (tbl_create(personal_name(), personal_file_fields()) != 0 || tbl_open(personal_name()) < 0) return false;
+  const int year = fld_ref("YEAR"), type = fld_ref("CARD_TYPE"), no = fld_ref("CARD_NO"), first = fld_ref("FNAME"),
+            last = fld_ref("LNAME"), qty = fld_ref("QUANTITY"), cond = fld_ref("CONDITION"), value = fld_ref("TOT_VALUE");
+  static const char* const kTypes[] = {"O-Pee-Chee", "Topps", "Upper Deck", "Score", "Pro Set", "Bowman"};
+  static const char* const kNames[] = {"Gretzky", "Lemieux", "Orr", "Howe", "Hull", "Bossy", "Dryden", "Esposito"};
+  for (int i = 0; i < kLines; ++i) {
+    unsigned h = static_cast<unsigned>(i) * 2654435761u;
+    tbl_go(0);
+    fld_replace(year, 1950 + static_cast<int>(h % 45));
+    fld_replace(type, kTypes[(h >> 8) % 6]);
+    fld_replace(no, static_cast<int>((h >> 12) % 999));
+    fld_replace(first, "First");
+    fld_replace(last, std::string(kNames[(h >> 16) % 8]) + std::to_string((h >> 20) % 100));
+    fld_replace(qty, static_cast<int>(h % 5));
+    fld_replace(cond, "N");
+    fld_replace(value, static_cast<double>(h % 100000) / 100.0);
+    if (tbl_write(0) != 0) return false;
+  }
+  tbl_close();
+  return true;
+}
+
+// Microseconds of one visit that stops when the script's keys run out.
+double visit(const std::string& script) {
+  ScriptedSession session;
+  session.fe().push_script(script);
+  std::string argv0 = (fs::current_path() / "TALHNDH.EXE").string();
+  char* argv[] = {argv0.data(), nullptr};
+  start_up(1, argv);
+  auto t0 = std::chrono::steady_clock::now();
+  try {
+    edit_personal_file();
+  } catch (const ScriptExhausted&) {
+  }
+  auto t1 = std::chrono::steady_clock::now();
+  tbl_close_all();
+  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+bool write_configs(int persort) {
+  return one_record(edition_config_name(), edition_config_fields(),
+                    {{"FILENAME", "1979-80 O-Pee-Chee"}, {"VALFILE1", "1"}, {"FIRSTCARD", "1"}, {"NO_CARDS1", "396"},
+                     {"CARDSSIZE", "9000"}, {"CARDCSIZE", "40"}, {"MAXCARDS", "1724"}, {"YEAR", "1991"},
+                     {"SORTORDER", "1"}, {"PERSORT", std::to_string(persort)}});
+}
+
+// The fastest of a few visits, so that one slow run of the machine does not count.
+double best_visit(const std::string& script) {
+  double best = 1e300;
+  for (int i = 0; i < 5; ++i) best = std::min(best, visit(script));
+  return best;
+}
+
+std::string repeated(const char* key, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += key;
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  fs::path dir = fs::temp_directory_path() / ("th_bench_personal_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::ofstream("TALHNDH.EXE") << "MZ";
+  std::ofstream("TALHND.EXE") << "MZ";
+  bool ok = one_record(user_config_name(), user_config_fields(),
+                       {{"PRINTER", "SCRN"}, {"DATADIR", "C"}, {"FSDOLLARS", "1"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}}) &&
+            write_configs(1) &&
+            one_record(personal_totals_name(), personal_totals_fields(), {{"TOTALVALUE", "0"}, {"TOTALCARDS", "0"}});
+  auto t0 = std::chrono::steady_clock::now();
+  ok = ok && write_personal_file();
+  auto t1 = std::chrono::steady_clock::now();
+  if (!ok) {
+    std::fprintf(stderr, "could not write the tables in %s\n", dir.c_str());
+    return 1;
+  }
+  std::printf("personal file of %d lines written in %.0f ms\n\n", kLines,
+              std::chrono::duration<double, std::milli>(t1 - t0).count());
+  std::printf("%-52s %12s\n", "operation (best of 5 visits)", "ms");
+
+  // 1,000 pages forward cover 20,000 lines; the difference to a visit without
+  // them is the cost of the page changes alone.
+  constexpr int kPages = 1000;
+  const std::string forward = repeated("{PgDn}", kPages);
+  const std::string back = forward + repeated("{PgUp}", kPages);
+
+  const double open_year = best_visit("");
+  const double pgdn = (best_visit(forward) - open_year) / kPages;
+  const double pgup = (best_visit(back) - open_year) / kPages - pgdn;
+  const double order = best_visit("{F6}") - open_year;
+  const double search = best_visit("{F2}1972{Enter}") - open_year;
+  const double leave = best_visit("{Esc}") - open_year;
+  write_configs(2);
+  const double open_name = best_visit("");
+  const double name_search = best_visit("{F2}howe{Enter}") - open_name;
+  std::printf("%-52s %12.2f\n", "open the editor, year order (index built, page 1)", open_year / 1000);
+  std::printf("%-52s %12.2f\n", "open the editor, name order (index built, page 1)", open_name / 1000);
+  std::printf("%-52s %12.3f\n", "PgDn, one page", pgdn / 1000);
+  std::printf("%-52s %12.3f\n", "PgUp, one page", pgup / 1000);
+  std::printf("%-52s %12.2f\n", "F6: other order (index built, page 1)", order / 1000);
+  std::printf("%-52s %12.2f\n", "F2: year search to the middle of the file", search / 1000);
+  std::printf("%-52s %12.2f\n", "F2: name search to the middle of the file", name_search / 1000);
+  std::printf("%-52s %12.2f\n", "Esc: sums over the file and the totals record", leave / 1000);
+  std::printf("\npeak RSS %ld KB\n", peak_rss_kb());
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
+  return 0;
+}
