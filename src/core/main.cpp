@@ -3,6 +3,7 @@
 #include "cards/select_work_file.h"
 #include "core/main_menu.h"
 #include "core/start_up.h"
+#include "editions/edition.h"
 #include "maintenance/view_stars.h"
 #include "personal/edit_personal_file.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -21,6 +22,7 @@ void install_screens() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  select_edition(TH_EDITION);
   terminal_start();
   wn_startup();
   start_up(argc, argv);

@@ -54,17 +54,14 @@ std::string sport_name(const char* sport) {
   return s;
 }
 
-const std::string& banner_line() {
-  static const std::string line = [] {
-    const Edition& ed = current_edition();
-    char buf[120];
-    std::snprintf(buf, sizeof buf, " TALLYHOUND \xB3 %s Edition \xB3 %s \xB3 Inventory for card collectors",
-                  sport_name(ed.sport).c_str(), ed.program_name);
-    std::string s = buf;
-    s.resize(80, ' ');
-    return s;
-  }();
-  return line;
+std::string banner_line() {
+  const Edition& ed = current_edition();
+  char buf[120];
+  std::snprintf(buf, sizeof buf, " TALLYHOUND \xB3 %s Edition \xB3 %s \xB3 Inventory for card collectors",
+                sport_name(ed.sport).c_str(), ed.program_name);
+  std::string s = buf;
+  s.resize(80, ' ');
+  return s;
 }
 
 void show_status(const std::string& hints) {

@@ -28,7 +28,7 @@ extern Window* workfile_box;
 void set_colours(int edition_colour, int edition_number);
 
 // The 80-character line the status line shows between screens.
-const std::string& banner_line();
+std::string banner_line();
 // Puts the banner back on the status line (every screen does when it leaves).
 void show_banner();
 // Writes key hints on the status line in the status-line colour.

@@ -40,4 +40,12 @@ std::span<const Edition> all_editions() { return kEditions; }
 
 const Edition* find_edition(int number) { return lookup(number); }
 
-const Edition& current_edition() { return *lookup(TH_EDITION); }
+namespace {
+const Edition* g_current = lookup(TH_EDITION);
+}
+
+const Edition& current_edition() { return *g_current; }
+
+void select_edition(int number) {
+  if (const Edition* e = lookup(number)) g_current = e;
+}

@@ -24,5 +24,10 @@ std::span<const Edition> all_editions();
 // The edition of that number, nullptr when there is none.
 const Edition* find_edition(int number);
 
-// The edition this build was made for (compile definition TH_EDITION).
+// The edition this program is. Each edition's program is built from the same
+// sources with its own number compiled into its entry point, which selects it
+// before anything else runs; until then (tests, tools) it is the default
+// edition of the build (TH_EDITION, hockey).
 const Edition& current_edition();
+// Makes edition `number` the current one; an unknown number changes nothing.
+void select_edition(int number);

@@ -1,5 +1,6 @@
 #include "tools/sample/write_sample.h"
 
+#include <filesystem>
 #include <functional>
 
 #include "cards/data_files.h"
@@ -200,7 +201,10 @@ bool write_sample(const SampleEdition& e, const std::string& dir_in, std::string
   error->clear();
   std::string dir = dir_in.empty() || dir_in.back() == '/' ? dir_in : dir_in + "/";
   const Edition& ed = *e.edition;
-  bool ok = write_user_config(e, dir, error) && write_edition_config(e, dir, error) &&
+  // The user's settings are shared by every edition in the directory: a second
+  // edition added beside the first keeps them.
+  bool keep_user_config = std::filesystem::exists(dir + user_config_name());
+  bool ok = (keep_user_config || write_user_config(e, dir, error)) && write_edition_config(e, dir, error) &&
             write_catalog(e, dir, error);
   for (size_t t = 0; ok && t < e.values.size(); ++t)
     ok = write_values(dir + value_file_name(static_cast<char>('1' + t), ed), e.values[t], false, error);
