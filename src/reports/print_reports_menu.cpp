@@ -1,0 +1,188 @@
+#include "reports/print_reports_menu.h"
+
+#include <string>
+
+#include "cards/data_files.h"
+#include "core/main_screen.h"
+#include "core/popup_menu.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "platform/table/table.h"
+#include "reports/detail_reports.h"
+#include "reports/personal_file_report.h"
+#include "reports/player_reports.h"
+#include "reports/report_channel.h"
+#include "reports/select_card_sets.h"
+#include "reports/summary_report.h"
+
+namespace {
+
+const std::string kTypeRule(23, '\xC4');
+const MenuTable kTypeMenu = {2, 5,
+                             {
+                                 {1, 1, " Select Type of Report", 0},
+                                 {2, 1, kTypeRule.c_str(), 0},
+                                 {3, 2, " Detail Report ", 1},
+                                 {4, 2, " Summary Report ", 2},
+                                 {5, 2, " Player Report ", 3},
+                                 {6, 2, " Personal File Report ", 4},
+                                 {99, 0, "", 0},
+                             }};
+
+const std::string kDetailRule = " " + std::string(30, '\xC4');
+const MenuTable kDetailMenu = {2, 5,
+                               {
+                                   {1, 9, "  Select Type of Detail Report", 0},
+                                   {2, 9, kDetailRule.c_str(), 0},
+                                   {3, 2, " Checklist (all of the cards in the entire set) ", 1},
+                                   {4, 2, " Inventory (just the cards in your collection) ", 2},
+                                   {5, 2, " Missing Cards (only the cards that you need) ", 3},
+                                   {6, 2, " Cards for Sale (owned cards at % of value) ", 4},
+                                   {99, 0, "", 0},
+                               }};
+
+const std::string kForRule(22, '\xC4');
+const MenuTable kForMenu = {2, 3,
+                            {
+                                {1, 1, "   Print Report For", 0},
+                                {2, 1, kForRule.c_str(), 0},
+                                {3, 2, " Current Work File ", 1},
+                                {4, 2, " Selected Card Sets ", 2},
+                                {99, 0, "", 0},
+                            }};
+
+int menu(int row, int col, int width, int height, const MenuTable& table) {
+  bool failed = false;
+  int code = popup_menu(0, row, col, width, height, window_colour, border_colour, table, &failed);
+  if (failed) fatal_end(0, 0);
+  return code;
+}
+
+// The report as it runs for the work file in `settings`.
+void run_report(int report) {
+  switch (report) {
+    case kReportChecklist:
+      detail_report(kChecklist);
+      break;
+    case kReportInventory:
+      detail_report(kInventory);
+      break;
+    case kReportMissing:
+      missing_cards_report();
+      break;
+    case kReportForSale:
+      cards_for_sale_report();
+      break;
+    default:
+      break;
+  }
+}
+
+// The catalogue's fields that describe a set as a work file.
+struct SetFields {
+  int name, firstcard, print;
+  int valfil[3], beg[3], begcrd[3], nocard[3];
+};
+
+SetFields resolve_set_fields() {
+  SetFields f{};
+  f.name = fld_ref("FILENAME");
+  f.firstcard = fld_ref("FIRSTCARD");
+  f.print = fld_ref("PRINT");
+  for (int k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    f.valfil[k] = fld_ref("SETVALFIL" + n);
+    f.beg[k] = fld_ref("SETBEG" + n);
+    f.begcrd[k] = fld_ref("SETBEGCRD" + n);
+    f.nocard[k] = fld_ref("SETNOCARD" + n);
+  }
+  return f;
+}
+
+void load_work_file_from_record(const SetFields& f) {
+  std::string title = fld_str(f.name);
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  settings.FILENAME = title;
+  settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
+  for (int k = 0; k < 3; ++k) {
+    settings.VALFILE[k] = fld_str(f.valfil[k]);
+    settings.BEG_NO[k] = fld_double(f.beg[k]);
+    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
+    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
+  }
+  settings.item_noun = item_noun_for(settings.VALFILE[0]);
+}
+
+void detail_menu() {
+  const int report = menu(13, 10, 52, 8, kDetailMenu);
+  if (report < kReportChecklist || report > kReportForSale) return;
+  const int target = menu(16, 14, 24, 6, kForMenu);
+  if (target == 1)
+    run_detail_for_work_file(report);
+  else if (target == 2)
+    run_detail_for_selected_sets(report);
+}
+
+}  // namespace
+
+void run_detail_for_work_file(int report) {
+  if (report == kReportForSale) ask_selling_price();
+  run_report(report);
+}
+
+void run_detail_for_selected_sets(int report) {
+  select_card_sets();
+  const WorkFile kept_work_file = settings;
+  const std::string kept_noun = settings.item_noun;
+
+  name_buffer = catalog_name();
+  wait_for_file(name_buffer);
+  const int catalog = tbl_open(name_buffer);
+  if (catalog < 0) refuse_and_end();
+  const SetFields f = resolve_set_fields();
+  // The questions come once for the whole run, even when the selection was
+  // left with Esc, so that their answers are kept as the next defaults.
+  if (report == kReportForSale) ask_selling_price();
+
+  int step = tbl_top();
+  if (step != kTblOk) report_channel.abandoned = true;
+  while (!report_channel.abandoned) {
+    const std::string mark = fld_str(f.print);
+    if (!mark.empty() && mark[0] == 'X') {
+      const int32_t record = tbl_recno();
+      load_work_file_from_record(f);
+      run_report(report);
+      tbl_select(catalog);
+      tbl_go(record);
+    }
+    // Past the last set the run is over: that is how the loop ends.
+    if (tbl_skip(1) != kTblOk) report_channel.abandoned = true;
+  }
+
+  tbl_select(catalog);
+  tbl_close();
+  static_cast<WorkFile&>(settings) = kept_work_file;
+  settings.item_noun = kept_noun;
+  draw_main_header();
+}
+
+void print_reports_menu() {
+  report_reset_run();
+  switch (menu(10, 6, 25, 8, kTypeMenu)) {
+    case 1:
+      detail_menu();
+      break;
+    case 2:
+      summary_report();
+      break;
+    case 3:
+      report_channel.pause_prompt = true;
+      player_reports_menu();
+      break;
+    case 4:
+      personal_file_report();
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,211 @@
+#include "reports/select_card_sets.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cards/data_files.h"
+#include "core/main_screen.h"
+#include "core/progress.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "platform/dos/console.h"
+#include "platform/table/table.h"
+#include "platform/textwin/textwin.h"
+#include "reports/report_channel.h"
+
+SelectPage select_page;
+
+namespace {
+
+constexpr int kMarkColumn = 2;
+constexpr int kTitleColumn = 5;
+constexpr int kListWidth = 33;
+
+const char* const kHelp[] = {
+    "Select Card Sets For The Report",
+    nullptr,  // the rule line
+    "A separate report will print",
+    "for each card set which has an",
+    "'X' next to its name.  All sets",
+    "containing cards are shown in",
+    "yellow.  Use the following keys",
+    "to select sets for the report:",
+    "",
+    "UP/DOWN ARROWS - Moves the",
+    "  set name highlight up or down",
+    "  one line.",
+    "PAGE UP/DOWN - Displays the",
+    "  previous or next 20 sets in",
+    "  order sorted by set year.",
+    "SPACE BAR - Selects / deselects",
+    "  the highlighted set for the",
+    "  report.",
+};
+
+constexpr const char* kKeys =
+    " F3-Print Reports    F4-Select All Sets Containing Cards    Esc-Abandon Reports";
+
+struct Fields {
+  int name, cards, print;
+};
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+Window* open_window(int col) {
+  Window* w = wn_create(0, 1, col, kListWidth, kSelectRows, window_colour, border_colour);
+  if (!w) fatal_end(0, 0);
+  return w;
+}
+
+void write_help(Window* help) {
+  for (int row = 1; row <= 18; ++row) {
+    const char* line = kHelp[row - 1];
+    wn_puts(help, row, 1, line ? std::string(line) : std::string(31, '\xC4'));
+  }
+}
+
+// Writes the PRINT mark of the current record, repeating a failed write.
+void store_mark(const Fields& f, char mark) {
+  fld_replace(f.print, std::string(1, mark));
+  write_with_retry(tbl_recno());
+}
+
+void clear_all_marks(const Fields& f) {
+  open_progress_window(34, 22);
+  show_progress("  Resetting card sets...  ");
+  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) store_mark(f, ' ');
+  close_progress_window();
+}
+
+uint8_t title_colour_of(int row, bool highlighted) {
+  const bool holds_cards = select_page.cards[row] > 0;
+  if (highlighted) return holds_cards ? marked_colour : highlight_colour;
+  return holds_cards ? emphasis_colour : window_colour;
+}
+
+void draw_row(int row, bool highlighted) {
+  SelectPage& p = select_page;
+  wn_putc(p.list, row, kMarkColumn, static_cast<uint8_t>(p.marks[row]));
+  wn_putsa(p.list, row, kTitleColumn, p.titles[row], title_colour_of(row, highlighted));
+}
+
+// Reads up to twenty sets from page_top on and draws them; the highlight goes
+// to row 0. Rows are blanked to the window's edge so that a long title of an
+// earlier page leaves nothing behind.
+void fill_page(const Fields& f) {
+  SelectPage& p = select_page;
+  p.page_last = kSelectRows - 1;
+  int step = tbl_go(p.page_top);
+  for (int row = 0; row < kSelectRows; ++row) {
+    if (step != kTblOk) {
+      // An empty catalogue still shows one (blank) row.
+      p.page_last = std::max(row - 1, 0);
+      for (int r = row; r < kSelectRows; ++r) {
+        p.titles[r].clear();
+        p.marks[r] = ' ';
+        p.cards[r] = 0;
+        wn_puts(p.list, r, kMarkColumn, std::string(kListWidth - kMarkColumn, ' '));
+      }
+      break;
+    }
+    p.titles[row] = rtrim(fld_str(f.name)).substr(0, kListWidth);
+    const std::string mark = fld_str(f.print);
+    p.marks[row] = mark.empty() ? ' ' : mark[0];
+    p.cards[row] = fld_double(f.cards);
+    step = tbl_skip(1);
+  }
+  for (int r = 0; r <= p.page_last; ++r) {
+    wn_puts(p.list, r, kMarkColumn, std::string(kListWidth - kMarkColumn, ' '));
+    draw_row(r, false);
+  }
+  p.row = 0;
+}
+
+void store_page_marks(const Fields& f) {
+  SelectPage& p = select_page;
+  if (tbl_go(p.page_top) != kTblOk) return;
+  for (int r = 0; r <= p.page_last; ++r) {
+    store_mark(f, p.marks[r] == 'X' ? 'X' : ' ');
+    if (tbl_skip(1) != kTblOk) break;
+  }
+}
+
+void mark_sets_with_cards(const Fields& f) {
+  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) store_mark(f, fld_double(f.cards) > 0 ? 'X' : ' ');
+}
+
+}  // namespace
+
+void select_card_sets() {
+  close_main_header();
+  name_buffer = catalog_name();
+  wait_for_file(name_buffer);
+  if (tbl_open(name_buffer) < 0) refuse_and_end();
+  const Fields f{fld_ref("FILENAME"), fld_ref("TOTALCARDS"), fld_ref("PRINT")};
+
+  Window* help = open_window(3);
+  write_help(help);
+  SelectPage& p = select_page;
+  p.list = open_window(42);
+  clear_all_marks(f);
+  p.page_top = 1;
+  fill_page(f);
+  show_status(kKeys);
+  vid_hidecursor();
+
+  for (bool leave = false; !leave;) {
+    draw_row(p.row, true);
+    switch (dos_getkey()) {
+      case kDosDown:
+      case kDosEnter:
+        draw_row(p.row, false);
+        p.row = p.row >= p.page_last ? 0 : p.row + 1;
+        break;
+      case kDosUp:
+        draw_row(p.row, false);
+        p.row = p.row == 0 ? p.page_last : p.row - 1;
+        break;
+      case ' ':
+        p.marks[p.row] = p.marks[p.row] == 'X' ? ' ' : 'X';
+        break;
+      case kDosPgDn:
+        if (tbl_go(p.page_top + kSelectRows) == kTblOk) {
+          store_page_marks(f);
+          p.page_top += kSelectRows;
+          fill_page(f);
+        }
+        break;
+      case kDosPgUp:
+        store_page_marks(f);
+        p.page_top = std::max(p.page_top - kSelectRows, 1);
+        fill_page(f);
+        break;
+      case kDosF4:
+        mark_sets_with_cards(f);
+        p.page_top = 1;
+        fill_page(f);
+        break;
+      case kDosF3:
+        store_page_marks(f);
+        leave = true;
+        break;
+      case kDosEsc:
+        report_channel.abandoned = true;
+        store_page_marks(f);
+        leave = true;
+        break;
+      default:
+        dos_print("\a");
+        break;
+    }
+  }
+
+  tbl_close();
+  wn_close(p.list);
+  p.list = nullptr;
+  wn_close(help);
+  show_banner();
+}
