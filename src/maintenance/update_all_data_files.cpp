@@ -1,0 +1,367 @@
+#include "maintenance/update_all_data_files.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cards/card_table.h"
+#include "cards/data_files.h"
+#include "core/main_screen.h"
+#include "core/money.h"
+#include "core/progress.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "maintenance/quantity_upkeep.h"
+#include "personal/personal_screen.h"
+#include "platform/table/table.h"
+#include "platform/textwin/textwin.h"
+
+UpdateRun update_run;
+
+namespace {
+
+constexpr int kProgressWidth = 48;
+constexpr int kProgressColumn = 15;
+constexpr int kBarWidth = 30;
+// Redrawing for every set would make a large catalogue wait on the terminal;
+// the progress lines follow the walk at this pace instead.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(40);
+
+int32_t whole(double value) {
+  double t = std::trunc(value);
+  if (!(t > -2147483648.0)) return INT32_MIN;
+  if (t > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(t);
+}
+
+int8_t count_of(double value) {
+  int32_t n = whole(value);
+  return static_cast<int8_t>(n < -128 ? -128 : n > 127 ? 127 : n);
+}
+
+// Opens a table that must exist, asking for it until it is there; a table the
+// library refuses ends the run with status 1.
+int open_required(const std::string& name) {
+  wait_for_file(name);
+  int ref = tbl_open(name);
+  if (ref < 0) refuse_and_end();
+  return ref;
+}
+
+// ---- personal file ------------------------------------------------------------
+
+struct PersonalSums {
+  int64_t cards = 0;
+  int64_t cents = 0;
+};
+
+// Lines marked for deletion are on their way out of the file and count
+// nowhere. Values are summed as exact cents.
+PersonalSums total_personal_file() {
+  PersonalSums sum;
+  open_required(personal_name());
+  const int quantity = fld_ref("QUANTITY");
+  const int value = fld_ref("TOT_VALUE");
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
+    if (tbl_is_deleted()) continue;
+    sum.cards += whole(fld_double(quantity));
+    sum.cents += cents_of_text(fld_str(value), fld_double(value));
+  }
+  tbl_close();
+  return sum;
+}
+
+void store_personal_totals(const PersonalSums& sum) {
+  open_required(personal_totals_name(settings.data_drive()));
+  tbl_go(1);
+  fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
+  fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));
+  write_with_retry(1);
+  tbl_close();
+}
+
+// ---- progress -------------------------------------------------------------------
+
+struct Progress {
+  int64_t total = 0;
+  std::chrono::steady_clock::time_point last{};
+  bool drawn = false;
+};
+
+// Row 2 of the window: a bar of how far through the catalogue the walk is,
+// then "k of n".
+void draw_bar(int64_t done, int64_t total) {
+  int64_t filled = total > 0 ? done * kBarWidth / total : kBarWidth;
+  std::string bar(static_cast<std::size_t>(kBarWidth), static_cast<char>(176));
+  for (int64_t i = 0; i < filled && i < kBarWidth; ++i) bar[static_cast<std::size_t>(i)] = static_cast<char>(219);
+  char count[32];
+  std::snprintf(count, sizeof count, " %lld of %lld", static_cast<long long>(done), static_cast<long long>(total));
+  std::string line = bar + count;
+  line.resize(static_cast<std::size_t>(kProgressWidth - 2), ' ');
+  wn_puts(progress_window, 2, 2, line);
+}
+
+// Whether the walk's progress lines are due: the first and last set always,
+// others once the redraw interval has passed.
+bool progress_due(Progress& p, int64_t k) {
+  auto now = std::chrono::steady_clock::now();
+  if (p.drawn && k != p.total && now - p.last < kRedrawInterval) return false;
+  p.drawn = true;
+  p.last = now;
+  return true;
+}
+
+// The message line (row 1) with the set's name; the rest of the row is blanked.
+void show_set_line(const char* format, const std::string& name) {
+  char line[128];
+  std::snprintf(line, sizeof line, format, name.c_str());
+  show_progress(line);
+}
+
+// ---- one catalogue record -------------------------------------------------------
+
+struct CatalogFields {
+  int name = -1, value = -1, cards = -1;
+  int valfile[3] = {-1, -1, -1}, beg[3] = {-1, -1, -1}, begcrd[3] = {-1, -1, -1}, nocard[3] = {-1, -1, -1};
+};
+
+CatalogFields resolve_catalog() {
+  CatalogFields f;
+  f.name = fld_ref("FILENAME");
+  f.value = fld_ref("TOTALVALUE");
+  f.cards = fld_ref("TOTALCARDS");
+  for (int k = 0; k < 3; ++k) {
+    const std::string n = std::to_string(k + 1);
+    f.valfile[k] = fld_ref("SETVALFIL" + n);
+    f.beg[k] = fld_ref("SETBEG" + n);
+    f.begcrd[k] = fld_ref("SETBEGCRD" + n);
+    f.nocard[k] = fld_ref("SETNOCARD" + n);
+  }
+  return f;
+}
+
+// The record becomes the work file, so that its segments are read the way
+// the current set's are. The name keeps at least its first character.
+void load_work_file(const CatalogFields& f) {
+  for (int k = 0; k < 3; ++k) {
+    settings.VALFILE[k] = fld_str(f.valfile[k]);
+    settings.BEG_NO[k] = fld_double(f.beg[k]);
+    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
+    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
+  }
+  std::string name = fld_str(f.name);
+  std::size_t end = name.find_last_not_of(' ');
+  name.resize(end == std::string::npos ? std::min<std::size_t>(1, name.size()) : end + 1);
+  settings.FILENAME = name;
+}
+
+struct Segment {
+  char letter;
+  int32_t first_value;
+  int32_t first_quantity;
+  int32_t count;
+};
+
+// The segments in use under the segment rule, in card order.
+int used_segments(Segment out[3]) {
+  int used = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
+    if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
+    const std::string& v = settings.VALFILE[k];
+    out[used++] = Segment{v.empty() ? ' ' : v[0], whole(settings.BEG_NO[k]), whole(settings.BEG_CARDS[k]),
+                          whole(settings.NO_CARDS[k])};
+  }
+  return used;
+}
+
+// The quantity tables stay open for the whole walk: the regular one from the
+// first regular set on, the complete-sets one only around its own entry,
+// because the rebuild rewrites it through a handle of its own.
+struct QuantityTable {
+  int ref = -1;
+  int field[kConditions] = {-1, -1, -1, -1, -1};
+};
+
+// Opens the work file's quantity table and pads it to the configured length.
+QuantityTable open_quantity_table() {
+  QuantityTable q;
+  q.ref = open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));
+  for (int k = 0; k < kConditions; ++k) q.field[k] = fld_ref(kConditionFields[k]);
+  quantity_slots.table = q.ref;
+  for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = q.field[k];
+  fix_quantity_file();
+  quantity_slots = QuantitySlots{};
+  return q;
+}
+
+void close_table(int& ref) {
+  if (ref < 0) return;
+  tbl_select(ref);
+  tbl_close();
+  ref = -1;
+}
+
+// Counts into entries 1..N, one positioning per segment; records past the end
+// of the table count as blank. Returns the number of copies.
+int64_t read_quantities(const QuantityTable& q, const Segment* seg, int used) {
+  tbl_select(q.ref);
+  int64_t copies = 0;
+  int i = 1;
+  for (int s = 0; s < used; ++s) {
+    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
+      CardEntry& e = card_table[i];
+      if (c == 0 ? tbl_go(seg[s].first_quantity) : tbl_skip(1)) {
+        std::memset(e.quantity, 0, sizeof e.quantity);
+        continue;
+      }
+      ++update_run.quantity_records;
+      for (int k = 0; k < kConditions; ++k) {
+        e.quantity[k] = count_of(fld_double(q.field[k]));
+        copies += e.quantity[k];
+      }
+    }
+  }
+  return copies;
+}
+
+// The value tables are opened on first use and kept until the walk ends.
+struct ValueTables {
+  int ref[256];
+  int base[256];
+  ValueTables() {
+    for (int& r : ref) r = -1;
+    for (int& b : base) b = -1;
+  }
+  void select(char letter) {
+    auto l = static_cast<unsigned char>(letter);
+    if (ref[l] < 0) {
+      ref[l] = open_required(value_file_name(letter));
+      base[l] = fld_ref("BASE");
+    }
+    tbl_select(ref[l]);
+  }
+  void close_all() {
+    for (int& r : ref) close_table(r);
+  }
+};
+
+void read_values(ValueTables& v, const Segment* seg, int used) {
+  int i = 1;
+  for (int s = 0; s < used; ++s) {
+    v.select(seg[s].letter);
+    const int base = v.base[static_cast<unsigned char>(seg[s].letter)];
+    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
+      if (c == 0 ? tbl_go(seg[s].first_value) : tbl_skip(1)) {
+        card_table[i].base_value = 0;  // a segment running past its table: blank values
+        continue;
+      }
+      ++update_run.value_records;
+      card_table[i].base_value = whole(fld_double(base));
+    }
+  }
+}
+
+struct Walk {
+  int catalog = -1;
+  CatalogFields fields;
+  QuantityTable regular, complete;
+  ValueTables values;
+  Progress progress;
+};
+
+void refuse_set() {
+  if (update_run.sets_refused++ == 0) update_run.first_refused = settings.FILENAME;
+}
+
+// One catalogue record: its counts, and where it holds copies its values and
+// new totals. The catalogue is selected again on return.
+void update_set(Walk& w, int64_t k) {
+  load_work_file(w.fields);
+  const bool due = progress_due(w.progress, k);
+  if (due) {
+    ++update_run.progress_draws;
+    show_set_line(" Reading %s quantities...", settings.FILENAME);
+    draw_bar(k, w.progress.total);
+  }
+  // A set whose card counts do not fit the card table, or that lists a third
+  // part without a second, cannot be totalled correctly: it keeps its totals.
+  if (!set_load_refusal().empty()) {
+    refuse_set();
+    tbl_select(w.catalog);
+    return;
+  }
+  Segment seg[3];
+  const int used = used_segments(seg);
+  const bool complete = work_file_is_complete_sets();
+  int64_t copies = 0;
+  if (complete) {
+    // Padded before the rebuild, so that every record the new numbering
+    // names is there to receive its counts.
+    close_table(w.complete.ref);
+    w.complete = open_quantity_table();
+    close_table(w.complete.ref);
+    rebuild_complete_sets();
+    w.complete = open_quantity_table();
+    copies = read_quantities(w.complete, seg, used);
+    close_table(w.complete.ref);
+  } else {
+    if (w.regular.ref < 0) w.regular = open_quantity_table();
+    copies = read_quantities(w.regular, seg, used);
+  }
+  if (copies > 0) {
+    if (due) show_set_line(" Reading %s values...    ", settings.FILENAME);
+    read_values(w.values, seg, used);
+    SetTotals totals = set_totals();
+    tbl_select(w.catalog);
+    fld_replace(w.fields.value, totals.value);
+    fld_replace(w.fields.cards, static_cast<double>(copies));
+    write_with_retry(tbl_recno());
+    ++update_run.sets_rewritten;
+  }
+  tbl_select(w.catalog);
+}
+
+void update_catalog() {
+  Walk w;
+  w.catalog = open_required(catalog_name(settings.data_drive()));
+  w.fields = resolve_catalog();
+  w.progress.total = tbl_reccount();
+  int64_t k = 0;
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
+    ++update_run.sets;
+    update_set(w, ++k);
+  }
+  close_table(w.regular.ref);
+  close_table(w.complete.ref);
+  w.values.close_all();
+  close_table(w.catalog);
+}
+
+}  // namespace
+
+void update_all_data_files() {
+  update_run = UpdateRun{};
+  // The walk loads every catalogue record into the work-file settings; the
+  // collector's own work file comes back afterwards, so that the settings
+  // saved at exit still describe the set he chose.
+  const WorkFile chosen = settings;
+  close_main_header();
+  open_progress_window(kProgressWidth, kProgressColumn);
+  show_progress(" Reading PERSONAL FILE...");
+  store_personal_totals(total_personal_file());
+  update_catalog();
+  close_progress_window();
+  static_cast<WorkFile&>(settings) = chosen;
+  settings.item_noun = item_noun_for(settings.VALFILE[0]);
+  draw_main_header();
+  if (update_run.sets_refused > 0) {
+    std::string text = " " + std::to_string(update_run.sets_refused) +
+                       (update_run.sets_refused == 1 ? " set keeps its old totals: " : " sets keep their old totals: ") +
+                       update_run.first_refused;
+    show_error_box(text.size() > 66 ? text.substr(0, 66) : text);
+  }
+}
