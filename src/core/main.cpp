@@ -4,6 +4,7 @@
 #include "core/main_menu.h"
 #include "core/start_up.h"
 #include "editions/edition.h"
+#include "maintenance/update_all_data_files.h"
 #include "maintenance/view_stars.h"
 #include "personal/edit_personal_file.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -17,6 +18,7 @@ void install_screens() {
   set_menu_action(1, select_work_file);
   set_menu_action(5, edit_personal_file);
   set_menu_action(6, view_stars);
+  set_menu_action(7, update_all_data_files);
 }
 
 }  // namespace
