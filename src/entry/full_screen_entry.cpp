@@ -1,0 +1,137 @@
+// Full Screen Data Entry: entering, the key loop and leaving.
+#include "entry/full_screen_entry.h"
+
+#include "cards/card_table.h"
+#include "core/main_screen.h"
+#include "core/progress.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "entry/entry_screen.h"
+#include "maintenance/quantity_upkeep.h"
+#include "platform/dos/console.h"
+#include "platform/textwin/textwin.h"
+#include "platform/textwin/window.h"
+
+namespace {
+
+void title_bright(Window* w, const std::string& text) {
+  // The title takes the window's border attribute; a bright title in the
+  // window colour borrows that attribute for the moment of writing.
+  const uint8_t border = w->border_attr;
+  w->border_attr = static_cast<uint8_t>(window_colour | 8);
+  wn_title(w, text);
+  w->border_attr = border;
+}
+
+void show_hints() {
+  if (work_file_is_complete_sets())
+    show_status("   F1-Help       F2-Search for Set       F3-Totals for Sets       Esc-Return");
+  else
+    show_status("   F1-Help       F2-Search for Card       F3-Totals for Set       Esc-Return");
+  vid_hidecursor();
+}
+
+bool is_mark_key(int key) {
+  switch (key) {
+    case 'G': case 'V': case 'E': case 'N': case 'M': case ' ': case '_':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A set without cards has no line to put a mark on: only help and leaving work.
+void run_empty_set() {
+  for (;;) {
+    switch (dos_getkey()) {
+      case kDosEsc: return;
+      case kDosF1: show_entry_help(); break;
+      default: entry_beep(); break;
+    }
+  }
+}
+
+void change_page(int delta) {
+  commit_line();
+  const bool refused = delta < 0 ? entry.page == 1 : entry.last_page;
+  if (refused) {
+    entry_beep();
+    return;
+  }
+  entry.page += delta;
+  draw_entry_page();
+}
+
+// One pass per cursor line: keys until one of them commits the line.
+// Returns false when the user leaves.
+bool run_line() {
+  const char mark = entry.lines[entry.row].mark;
+  entry.pending_mark = (mark == 0 || mark == '_' || mark == '\r') ? '_' : mark;
+  entry.current_card = entry.first_index + entry.row;
+  for (;;) {
+    draw_mark_cells(entry.row, entry.pending_mark, highlight_colour);
+    wn_locate(entry.window, entry.row, kMarkCol);
+    const int key = dos_getkey();
+    switch (key) {
+      case kDosEnter:
+      case kDosDown:
+        commit_line();
+        entry.row = entry.row < entry.last_row ? entry.row + 1 : 0;
+        return true;
+      case kDosUp:
+        commit_line();
+        entry.row = entry.row > 0 ? entry.row - 1 : entry.last_row;
+        return true;
+      case kDosPgUp: change_page(-1); return true;
+      case kDosPgDn: change_page(1); return true;
+      case kDosEsc: commit_line(); return false;
+      case kDosDel: entry.pending_mark = '_'; break;
+      case '*': edit_quantities(); return true;
+      case kDosF1: show_entry_help(); break;
+      case kDosF2: search_entry(); return true;
+      case kDosF3: show_totals(); return true;
+      default:
+        if (is_mark_key(key))
+          entry.pending_mark = static_cast<char>(key);
+        else if (key >= 'a' && key <= 'z' && is_mark_key(key - 'a' + 'A'))
+          entry.pending_mark = static_cast<char>(key - 'a' + 'A');
+        else
+          entry_beep();
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void entry_beep() { dos_print("\a"); }
+
+void full_screen_entry() {
+  close_main_header();
+  if (load_set_cards() != 0) {
+    // The set was refused and nothing of it read: there is nothing to save.
+    draw_main_header();
+    return;
+  }
+  close_progress_window();
+  entry = EntryScreen{};
+  entry.window = wn_create(0, 1, 9, 60, 20, window_colour, border_colour);
+  if (!entry.window) fatal_end(0, 0);
+  title_bright(entry.window, settings.FILENAME);
+  entry.page = 1;
+  draw_entry_page();
+  show_hints();
+  entry.row = 0;
+
+  if (set_card_count() <= 0)
+    run_empty_set();
+  else
+    while (run_line()) {
+    }
+
+  wn_close(entry.window);
+  entry.window = nullptr;
+  show_banner();
+  vid_hidecursor();
+  save_set_cards();
+}
