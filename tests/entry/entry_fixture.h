@@ -1,0 +1,112 @@
+// A small set for the entry screens: 45 cards (pages of 20, 20 and 5), a few
+// of them owned, names to search for, and the catalogue holding its totals
+// behind another set that must stay untouched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "card_files_fixture.h"
+#include "core/main_screen.h"
+#include "core/start_up.h"
+#include "program_fixture.h"
+
+// The cards the tests look at.
+//   1  Bobby Hull      base 250   none         G 0.45, M 5.88 (587.5 cents)
+//   2  Skater No2      base 1000  one GOOD     1.80
+//   3  Skater No3      base 25    V 2, N 1     0.88 (18 + 18 + 52 cents)
+//   4  Skater No4      base 2000  one MINT     47.00
+//  21  Mike Bossy     33  Wayne Gretzky     45  Bobby ORR
+// Every other card: base 100, none owned.
+inline constexpr int kOwnedCopies = 5;
+inline constexpr int kOwnedCents = 180 + 88 + 4700;
+
+class EntryTest : public ProgramDirTest {
+ protected:
+  // A set of `cards` cards, numbered from `first`. Quantity records of the set
+  // begin at record 3; records 1 and 2 belong to another set and hold one copy
+  // each, which nothing here may change.
+  void make_set(int cards = 45, int first = 1, double total_value = 12345, double total_cards = 77) {
+    Record ed = default_edition_config();
+    ed["FILENAME"] = "1985-86 Test Set";
+    ed["FIRSTCARD"] = std::to_string(first);
+    ed["BEG_NO1"] = "1";
+    ed["BEG_CARDS1"] = "3";
+    ed["NO_CARDS1"] = std::to_string(cards);
+    ed["CARDSSIZE"] = "60";
+    ed["MAXCARDS"] = "100";
+    Record user = default_user_config();
+    user["DATADIR"] = "C";
+    write_configs(user, ed);
+
+    CatalogRow other;
+    other.name = "1985-86 Other Set";
+    other.totalvalue = 5;
+    other.totalcards = 1;
+    CatalogRow set;
+    set.name = "1985-86 Test Set";
+    set.begcrd1 = 3;
+    set.nocard1 = cards;
+    set.firstcard = first;
+    set.totalvalue = total_value;
+    set.totalcards = total_cards;
+    write_catalog(catalog_name(), {other, set}, false);
+
+    std::vector<ValueRow> values;
+    std::vector<NameRow> names;
+    for (int i = 1; i <= cards; ++i) {
+      values.push_back({i, 100});
+      names.push_back({"Skater", "No" + std::to_string(i)});
+    }
+    auto set_card = [&](int i, int base, const char* fname, const char* lname) {
+      if (i > cards) return;
+      values[static_cast<std::size_t>(i - 1)].base = base;
+      if (fname) names[static_cast<std::size_t>(i - 1)] = {fname, lname};
+    };
+    set_card(1, 250, "Bobby", "Hull");
+    set_card(2, 1000, nullptr, nullptr);
+    set_card(3, 25, nullptr, nullptr);
+    set_card(4, 2000, nullptr, nullptr);
+    set_card(21, 100, "Mike", "Bossy");
+    set_card(33, 100, "Wayne", "Gretzky");
+    set_card(45, 100, "Bobby", "ORR");
+    write_values(value_file_name('1'), values);
+    write_names(player_table_name(), names);
+
+    std::vector<Counts5> counts(2, Counts5{1, 0, 0, 0, 0});
+    counts.resize(static_cast<std::size_t>(cards) + 2);
+    auto own = [&](int i, Counts5 c) {
+      if (i <= cards) counts[static_cast<std::size_t>(i + 1)] = c;
+    };
+    own(2, {1, 0, 0, 0, 0});
+    own(3, {0, 2, 0, 1, 0});
+    own(4, {0, 0, 0, 0, 1});
+    write_quantities(quantity_name(false), counts);
+
+    wn_startup();
+    start_up(1, argv());
+  }
+
+  // The counts of card i as stored.
+  Counts5 stored(int i) {
+    std::vector<Counts5> all = read_quantities(quantity_name(false));
+    return static_cast<std::size_t>(i + 1) < all.size() ? all[static_cast<std::size_t>(i + 1)] : Counts5{-1};
+  }
+  // TOTALVALUE and TOTALCARDS of the test set's catalogue record.
+  std::pair<double, double> stored_totals() {
+    std::vector<double> value = read_column(catalog_name(), "TOTALVALUE");
+    std::vector<double> cards = read_column(catalog_name(), "TOTALCARDS");
+    return {value.at(1), cards.at(1)};
+  }
+  // The other set's record and quantities, which no entry may touch.
+  void expect_other_set_untouched() {
+    std::vector<Counts5> all = read_quantities(quantity_name(false));
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0], (Counts5{1, 0, 0, 0, 0}));
+    EXPECT_EQ(all[1], (Counts5{1, 0, 0, 0, 0}));
+    EXPECT_EQ(read_column(catalog_name(), "TOTALVALUE").at(0), 5);
+    EXPECT_EQ(read_column(catalog_name(), "TOTALCARDS").at(0), 1);
+  }
+
+  ScriptedSession session_;
+};
