@@ -11,6 +11,7 @@
 #include "personal/edit_personal_file.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "platform/textwin/textwin.h"
+#include "reports/print_reports_menu.h"
 
 // Screens of the main menu.
 
@@ -20,6 +21,7 @@ void install_screens() {
   set_menu_action(1, select_work_file);
   set_menu_action(2, full_screen_entry);
   set_menu_action(3, quick_entry);
+  set_menu_action(4, print_reports_menu);
   set_menu_action(5, edit_personal_file);
   set_menu_action(6, view_stars);
   set_menu_action(7, update_all_data_files);
