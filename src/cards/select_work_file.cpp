@@ -114,14 +114,14 @@ void fill_set_page() {
   p.row = 0;
   p.last = 14;
   const std::string blanks(kNameRoom, ' ');
-  while (p.row <= 14 && p.last == 14) {
+  for (; p.row <= 14; ++p.row) {
     p.names[p.row] = rtrim(fld_str(p.name_field));
     p.records[p.row] = tbl_recno();
     if (tbl_skip(1) != kTblOk) {
+      // The catalogue ends on this row (row 14 too: a full last page).
       p.last = p.row;
       for (int r = p.last; r <= 14; ++r) wn_puts(p.list, r, kNameColumn, blanks);
-    } else {
-      ++p.row;
+      break;
     }
   }
   for (int r = 0; r <= p.last; ++r) {
