@@ -85,17 +85,19 @@ double floor_ms(int64_t value_records) {
   return best;
 }
 
-// In the child: generate, update kRuns times, measure the floor.
-Figures measure(const fs::path& dir, int scale) {
-  Figures f;
+// In the parent, so that the generator's memory is not counted as the update's.
+bool generate(const fs::path& dir, int scale) {
   fs::create_directories(dir);
   std::string cmd = std::string(TH_SAMPLE_TOOL) + " '" + dir.string() + "' --scale " + std::to_string(scale) +
                     " --demo >/dev/null";
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "could not generate the sample edition\n");
-    std::exit(1);
-  }
+  if (std::system(cmd.c_str()) != 0) return false;
   std::ofstream(dir / "TALHNDH.EXE") << "MZ";
+  return true;
+}
+
+// In the child: start-up, the update kRuns times, the floor.
+Figures measure(const fs::path& dir) {
+  Figures f;
   fs::current_path(dir);
   std::string argv0 = (dir / "TALHNDH.EXE").string();
   char* argv[] = {argv0.data(), nullptr};
@@ -129,12 +131,17 @@ int main() {
               "peak KB", "floor ms", "x floor");
   std::vector<std::string> gathered;
   for (int scale : {1, 10, 100}) {
+    const fs::path dir = root / ("scale" + std::to_string(scale));
+    if (!generate(dir, scale)) {
+      std::fprintf(stderr, "could not generate the sample edition\n");
+      return 1;
+    }
     int fds[2];
     if (pipe(fds) != 0) return 1;
     pid_t pid = fork();
     if (pid == 0) {
       ::close(fds[0]);
-      Figures f = measure(root / ("scale" + std::to_string(scale)), scale);
+      Figures f = measure(dir);
       if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
       _exit(0);
     }
@@ -156,6 +163,7 @@ int main() {
     std::snprintf(line, sizeof line, "GATHER\tupdate all data files\t%d\t%.2f\t%.0f\t%ld\t%.2f", scale, f.wall_ms,
                   per_second, ru.ru_maxrss, f.floor_ms);
     gathered.push_back(line);
+    fs::remove_all(dir);
   }
   for (const std::string& g : gathered) std::puts(g.c_str());
   fs::remove_all(root);
