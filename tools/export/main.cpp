@@ -7,6 +7,8 @@
 // 4 basketball) or sport name (default hockey), --all adds the cards not held,
 // --output writes to a file instead of standard output. The tables are only
 // read, so the export may run while the program has the directory open.
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
