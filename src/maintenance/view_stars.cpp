@@ -10,7 +10,6 @@
 #include "core/services.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
-#include "platform/textwin/window.h"
 
 namespace {
 
@@ -25,12 +24,7 @@ std::string trimmed(std::string text) {
 Window* open_list(int col, const char* title) {
   Window* w = wn_create(0, 1, col, 33, kPlaces, window_colour, border_colour);
   if (!w) fatal_end(0, 0);
-  // The title takes the border attribute; a bright title in the window colour
-  // borrows that attribute for the moment of writing.
-  const uint8_t border = w->border_attr;
-  w->border_attr = static_cast<uint8_t>(window_colour | 8);
-  wn_title(w, title);
-  w->border_attr = border;
+  wn_titlea(w, title, static_cast<uint8_t>(window_colour | 8));
   return w;
 }
 

@@ -9,7 +9,6 @@
 #include "personal/personal_screen.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
-#include "platform/textwin/window.h"
 
 PersonalScreen personal;
 
@@ -74,14 +73,7 @@ void draw_personal_bar(int row) {
   wn_putsa(personal.window, row, 0, personal_line(r), r.marked ? deleted_colour : highlight_colour);
 }
 
-void title_bright(Window* w, const char* text) {
-  // The title takes the window's border attribute; a bright title in the
-  // window colour borrows that attribute for the moment of writing.
-  const uint8_t border = w->border_attr;
-  w->border_attr = static_cast<uint8_t>(window_colour | 8);
-  wn_title(w, text);
-  w->border_attr = border;
-}
+void title_bright(Window* w, const char* text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
 
 int64_t cents_of_text(const std::string& text, double fallback) {
   std::size_t b = text.find_first_not_of(' ');

@@ -42,6 +42,8 @@ void wn_close(Window* w);
 // Centred on the top border in the border attribute; nothing when the text
 // does not fit between the corners or the window has no border.
 void wn_title(Window* w, std::string_view text);
+// The same in `attr` (a bright title in the window colour, say).
+void wn_titlea(Window* w, std::string_view text, uint8_t attr);
 
 // Text in the text area from row, col, cut at the area's right edge; in the
 // window's text attribute, or in `attr`. The window cursor does not move.

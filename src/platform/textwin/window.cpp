@@ -175,6 +175,11 @@ void wn_close(Window* w) {
 }
 
 void wn_title(Window* w, std::string_view text) {
+  if (!window_is_open(w)) return;
+  wn_titlea(w, text, w->border_attr);
+}
+
+void wn_titlea(Window* w, std::string_view text, uint8_t attr) {
   if (!window_is_open(w) || !w->bordered || text.empty()) return;
   const int inner = w->outer_width - 2;
   const int len = static_cast<int>(text.size());
@@ -182,7 +187,7 @@ void wn_title(Window* w, std::string_view text) {
   const int start = w->left + 1 + (inner - len) / 2;
   for (int i = 0; i < len; ++i)
     set_window_cell(w, w->top, start + i,
-                    Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), w->border_attr});
+                    Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), attr});
   vid_changed();
 }
 
