@@ -125,3 +125,57 @@ TEST_F(EdgeSetTest, CardsForSaleAtAPercentageFromAMinimumPrice) {
 }
 
 }  // namespace
+
+namespace {
+
+// On the screen the report shows the file's lines a screenful at a time: an
+// empty first row, 24 lines, then a pause before every further 25.
+TEST_F(DetailDirTest, InventoryOnTheScreenPausesEveryScreenful) {
+  demo();
+  const std::vector<std::string> file = split_lines(read_bytes(golden_path("inventory.txt")));
+  ASSERT_GT(file.size(), 60u) << "golden file missing";
+  const std::size_t rows = file.size() - 2;  // the file's closing empty lines do not reach the screen
+  const std::size_t pauses = rows / 25;
+  settings.PRINTER = "SCRN";
+  std::string script;
+  for (std::size_t k = 0; k <= pauses; ++k) script += "Enter ";
+  keys(script);
+  try {
+    detail_report(kInventory);
+  } catch (const ScriptExhausted& e) {
+    FAIL() << e.screen_text();
+  }
+  EXPECT_EQ(fe_.keys_left(), 0u);
+  ASSERT_EQ(fe_.snapshots.size(), pauses + 1);
+  auto row = [](const std::string& text) { return text + std::string(80 - text.size(), ' '); };
+  const auto& first = fe_.snapshots[0];
+  EXPECT_EQ(first[0], row(""));
+  for (std::size_t r = 1; r < 25; ++r) EXPECT_EQ(first[r], row(file[r - 1])) << r;
+  const auto& second = fe_.snapshots[1];
+  for (std::size_t r = 0; r < 25; ++r) EXPECT_EQ(second[r], row(file[r + 24])) << r;
+  // The last screen ends with the grand totals, waiting for a key.
+  EXPECT_EQ(fe_.snapshots.back()[24], row(file[rows - 1]));
+  EXPECT_EQ(progress_window, nullptr);
+  EXPECT_EQ(report_channel.screen_window, nullptr);
+}
+
+// Esc typed while a multi-set run prints ends the run after that set.
+TEST_F(DetailDirTest, EscDuringARunSkipsTheRemainingSets) {
+  demo();
+  keys("Space Down Space F3 Enter Esc");
+  fe_.typeahead = 6;  // every key counts as typed ahead: the Esc arrives while the first report prints
+  fe_.polls_before_typeahead = 30;
+  report_reset_run();
+  try {
+    run_detail_for_selected_sets(kReportChecklist);
+  } catch (const ScriptExhausted& e) {
+    FAIL() << e.screen_text();
+  }
+  const std::string bytes = read_bytes("REPORT.TXT");
+  EXPECT_NE(bytes.find(" CHECKLIST REPORT"), std::string::npos);
+  EXPECT_EQ(bytes.find("GRAND TOTALS"), std::string::npos);  // cut short
+  EXPECT_EQ(bytes.find(kTestHeader), bytes.rfind(kTestHeader));  // one report only
+  EXPECT_EQ(settings.FILENAME, "1991-92 Upper Deck");
+}
+
+}  // namespace
