@@ -1,0 +1,134 @@
+// Loading and saving a set's cards: the sample edition's largest set and a
+// set of 1,723 cards (the most the card table holds), per call, with the
+// records and file reads each call costs. Headless (scripted front end).
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cards/card_table.h"
+#include "core/main_screen.h"
+#include "core/progress.h"
+#include "core/settings.h"
+#include "core/start_up.h"
+#include "platform/dos/file_io.h"
+#include "platform/textwin/scripted_front_end.h"
+#include "platform/textwin/textwin.h"
+#include "tools/sample/sample_edition.h"
+#include "tools/sample/write_sample.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long g_preads = 0, g_pwrites = 0;
+ssize_t counting_pread(int fd, void* buf, size_t count, off_t offset) {
+  ++g_preads;
+  return system_file_ops().pread(fd, buf, count, offset);
+}
+ssize_t counting_pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  ++g_pwrites;
+  return system_file_ops().pwrite(fd, buf, count, offset);
+}
+
+void use_set(const SampleSet& s) {
+  settings.FILENAME = s.name;
+  settings.FIRSTCARD = static_cast<int16_t>(s.first_card);
+  for (int k = 0; k < 3; ++k) {
+    const SampleSegment& g = s.seg[static_cast<std::size_t>(k)];
+    settings.VALFILE[k] = std::string(1, g.letter);
+    settings.BEG_NO[k] = g.beg;
+    settings.BEG_CARDS[k] = g.beg_card;
+    settings.NO_CARDS[k] = g.count;
+  }
+}
+
+void measure(const char* label, int runs) {
+  double load_ms = 0, save_ms = 0;
+  CardTableIo load_io, save_io;
+  long load_reads = 0, save_reads = 0, save_writes = 0;
+  for (int i = 0; i < runs; ++i) {
+    g_preads = g_pwrites = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    if (load_set_cards() != 0) {
+      std::printf("%s: refused\n", label);
+      return;
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    load_reads += g_preads;
+    load_io = card_table_io;
+    close_progress_window();
+    g_preads = g_pwrites = 0;
+    auto t2 = std::chrono::steady_clock::now();
+    save_set_cards();
+    auto t3 = std::chrono::steady_clock::now();
+    save_reads += g_preads;
+    save_writes += g_pwrites;
+    save_io = card_table_io;
+    close_main_header();
+    load_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    save_ms += std::chrono::duration<double, std::milli>(t3 - t2).count();
+  }
+  std::printf("| %-34s | %5d | %8.3f | %6lld | %6ld | %8.3f | %7lld | %7ld | %7ld |\n", label, set_card_count(),
+              load_ms / runs, static_cast<long long>(load_io.records_read), load_reads / runs, save_ms / runs,
+              static_cast<long long>(save_io.records_written), save_reads / runs, save_writes / runs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  fs::path dir = fs::temp_directory_path() / ("bench_cards_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string why;
+  SampleSources src;
+  SampleEdition sample;
+  SampleOptions opt;
+  opt.demo = true;
+  if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
+      !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
+    std::fprintf(stderr, "sample: %s\n", why.c_str());
+    return 1;
+  }
+  for (const char* f : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(dir / f) << "MZ";
+  fs::current_path(dir);
+  std::string argv0 = (dir / "TALHNDH.EXE").string();
+  char* args[] = {argv0.data(), nullptr};
+  ScriptedSession session;
+  wn_startup();
+  start_up(1, args);
+  if (card_table.size < 1724) {
+    card_table.entries = std::make_unique<CardEntry[]>(1724);
+    card_table.size = 1724;
+  }
+  FileOps ops = file_ops();
+  ops.pread = counting_pread;
+  ops.pwrite = counting_pwrite;
+  set_file_ops(ops);
+
+  std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  const SampleSet* largest = nullptr;
+  for (const SampleSet& s : sample.catalog)
+    if (s.seg[0].letter != 'C' && (!largest || s.cards() > largest->cards())) largest = &s;
+  use_set(*largest);
+  measure(("largest: " + largest->name).c_str(), runs);
+
+  // 1,723 consecutive cards from the start of the first value table.
+  SampleSet big = *largest;
+  big.seg = {};
+  big.seg[0] = SampleSegment{'1', 1, 1, 1723};
+  if (sample.values.empty() || sample.values[0].size() < 1723) {
+    std::printf("the first value table has fewer than 1723 records\n");
+  } else {
+    use_set(big);
+    measure("1723 cards", runs);
+  }
+  reset_file_ops();
+  fs::current_path("/");
+  fs::remove_all(dir);
+  return 0;
+}
