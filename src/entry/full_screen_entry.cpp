@@ -10,18 +10,10 @@
 #include "maintenance/quantity_upkeep.h"
 #include "platform/dos/console.h"
 #include "platform/textwin/textwin.h"
-#include "platform/textwin/window.h"
 
 namespace {
 
-void title_bright(Window* w, const std::string& text) {
-  // The title takes the window's border attribute; a bright title in the
-  // window colour borrows that attribute for the moment of writing.
-  const uint8_t border = w->border_attr;
-  w->border_attr = static_cast<uint8_t>(window_colour | 8);
-  wn_title(w, text);
-  w->border_attr = border;
-}
+void title_bright(Window* w, const std::string& text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
 
 void show_hints() {
   if (work_file_is_complete_sets())

@@ -49,6 +49,9 @@ TEST(NumericFieldText, ParsesFieldTexts) {
       {"      1001", 1001}, {"  -20.50", -20.5}, {"", 0},       {"     ", 0},    {"*****", 0},
       {"  1,25", 1.25},     {"- 5", -5},         {"+3", 3},      {"12abc", 12},   {"abc", 0},
       {".5", 0.5},          {"-", 0},            {"19970909", 19970909},          {"1.2.3", 1.2},
+      {"  7  ", 7},         {"123456789012345", 123456789012345.0},  // the longest whole number read directly
+      {"1234567890123456789", 1234567890123456789.0},                 // longer ones are read the general way
+      {"99.", 99},          {"12,", 12},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(dbf_parse_number(c.text), c.value) << '"' << c.text << '"';
 }

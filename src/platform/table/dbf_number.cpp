@@ -68,6 +68,19 @@ std::string dbf_format_number(double value, int width, int decimals, bool* overf
 double dbf_parse_number(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
+  // Whole numbers, by far the most common field text, are read directly: up to
+  // 15 digits are exact in a double. Anything else takes the general way below.
+  {
+    size_t j = i;
+    bool negative = j < text.size() && text[j] == '-';
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    const size_t first_digit = j;
+    int64_t whole = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - first_digit < 15)
+      whole = whole * 10 + (text[j++] - '0');
+    const bool ends_whole = j == text.size() || (text[j] != '.' && text[j] != ',' && !(text[j] >= '0' && text[j] <= '9'));
+    if (j > first_digit && ends_whole) return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   std::string clean;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
     if (text[i] == '-') clean += '-';
