@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cards/card_table.h"
 #include "cards/data_files.h"
@@ -205,22 +206,32 @@ void close_table(int& ref) {
   ref = -1;
 }
 
-// Counts into entries 1..N, one positioning per segment; records past the end
+// Counts into entries 1..N, each segment read in bulk; records past the end
 // of the table count as blank. Returns the number of copies.
 int64_t read_quantities(const QuantityTable& q, const Segment* seg, int used) {
   tbl_select(q.ref);
+  static std::vector<double> counts;
   int64_t copies = 0;
   int i = 1;
   for (int s = 0; s < used; ++s) {
-    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
+    const int32_t n = seg[s].count > 0 ? seg[s].count : 0;
+    counts.resize(static_cast<std::size_t>(n) * kConditions);
+    int32_t got = seg[s].first_quantity >= 1 ? tbl_read_numbers(seg[s].first_quantity, n, q.field, kConditions, counts.data()) : 0;
+    if (got < 0) got = 0;
+    update_run.quantity_records += got;
+    for (int32_t c = 0; c < n; ++c, ++i) {
       CardEntry& e = card_table[i];
-      if (c == 0 ? tbl_go(seg[s].first_quantity) : tbl_skip(1)) {
+      if (c >= got) {
         std::memset(e.quantity, 0, sizeof e.quantity);
         continue;
       }
-      ++update_run.quantity_records;
+      const double* row = counts.data() + static_cast<std::size_t>(c) * kConditions;
+      if (row[0] == 0 && row[1] == 0 && row[2] == 0 && row[3] == 0 && row[4] == 0) {  // most cards
+        std::memset(e.quantity, 0, sizeof e.quantity);
+        continue;
+      }
       for (int k = 0; k < kConditions; ++k) {
-        e.quantity[k] = count_of(fld_double(q.field[k]));
+        e.quantity[k] = count_of(row[k]);
         copies += e.quantity[k];
       }
     }

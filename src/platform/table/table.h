@@ -65,6 +65,13 @@ char fld_type(int field);
 int fld_width(int field);
 int fld_decimals(int field);
 
+// Numeric fields `fields[0..nfields)` of records first..first+count-1 of the
+// selected table, read in bulk into out[(record - first) * nfields + j]
+// (blanks read 0). Neither the record buffer nor the position change. Returns
+// how many records were read (fewer when the table ends sooner), -1 after
+// reporting when a field is unknown or the file cannot be read.
+int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
+
 // Indexes of the selected table. The latest opened or created index orders it.
 int idx_open(const std::string& name);  // reference >= 0, negative on failure
 int idx_close(int ref);

@@ -1,0 +1,71 @@
+// Numeric fields of a run of records read in bulk.
+#include <cerrno>
+
+#include "table_test_util.h"
+
+namespace table_test {
+namespace {
+
+class BulkTest : public TableTest {
+ protected:
+  // COUNT N(1) holding 0..9 or blank, PRICE N(7,2), NAME C(5).
+  std::string make(int n) {
+    std::string p = path("BULK.DBF");
+    EXPECT_EQ(tbl_create(p, {{"NAME", 'C', 5}, {"COUNT", 'N', 1}, {"PRICE", 'N', 7, 2}}), 0);
+    EXPECT_GE(tbl_open(p), 0);
+    for (int i = 1; i <= n; ++i) {
+      tbl_go(0);
+      if (i % 3 != 0) fld_replace(fld_ref("COUNT"), static_cast<double>(i % 10));  // every third blank
+      fld_replace(fld_ref("PRICE"), i * 1.25);
+      EXPECT_EQ(tbl_write(0), 0);
+    }
+    return p;
+  }
+};
+
+TEST_F(BulkTest, ReadsTheSameNumbersAsTheFieldsThemselves) {
+  make(30000);  // more than one read of the bulk buffer
+  const int fields[] = {fld_ref("COUNT"), fld_ref("PRICE")};
+  std::vector<double> out(2 * 30000);
+  ASSERT_EQ(tbl_read_numbers(1, 30000, fields, 2, out.data()), 30000);
+  tbl_go(1);
+  for (int r = 1; r <= 30000; ++r, tbl_skip(1)) {
+    ASSERT_EQ(out[static_cast<size_t>(2 * (r - 1))], fld_double(fields[0])) << r;
+    ASSERT_EQ(out[static_cast<size_t>(2 * (r - 1) + 1)], fld_double(fields[1])) << r;
+  }
+}
+
+TEST_F(BulkTest, RangesAndRefusals) {
+  make(10);
+  const int count[] = {fld_ref("COUNT")};
+  double out[20] = {};
+  const struct {
+    int32_t first, count, read;
+  } cases[] = {{1, 10, 10}, {8, 10, 3}, {11, 5, 0}, {0, 5, 0}, {3, 0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(tbl_read_numbers(c.first, c.count, count, 1, out), c.read) << c.first;
+  const int unknown[] = {7};
+  EXPECT_EQ(tbl_read_numbers(1, 1, unknown, 1, out), -1);
+  // Neither the buffer nor the position moved.
+  tbl_go(4);
+  tbl_read_numbers(1, 10, count, 1, out);
+  EXPECT_EQ(tbl_recno(), 4);
+  EXPECT_EQ(fld_double(count[0]), 4);
+}
+
+TEST_F(BulkTest, AFailedReadIsReported) {
+  make(10);
+  const int count[] = {fld_ref("COUNT")};
+  double out[10];
+  FileOps ops = system_file_ops();
+  ops.pread = [](int, void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  set_file_ops(ops);
+  EXPECT_EQ(tbl_read_numbers(1, 10, count, 1, out), -1);
+  reset_file_ops();
+  EXPECT_NE(all_messages().find("cannot be read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace table_test
