@@ -27,18 +27,6 @@ struct Segment {
   int32_t count;
 };
 
-int32_t whole(double value) {
-  double t = std::trunc(value);
-  if (!(t > -2147483648.0)) return INT32_MIN;
-  if (t > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(t);
-}
-
-int8_t count_of(double value) {
-  int32_t n = whole(value);
-  return static_cast<int8_t>(n < -128 ? -128 : n > 127 ? 127 : n);
-}
-
 // The segments the segment rule uses, in card order.
 int used_segments(Segment out[3]) {
   int used = 0;
@@ -46,8 +34,8 @@ int used_segments(Segment out[3]) {
     if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
     if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
     const std::string& v = settings.VALFILE[k];
-    out[used++] = Segment{v.empty() ? ' ' : v[0], whole(settings.BEG_NO[k]), whole(settings.BEG_CARDS[k]),
-                          whole(settings.NO_CARDS[k])};
+    out[used++] = Segment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
+                          to_int32(settings.NO_CARDS[k])};
   }
   return used;
 }
@@ -81,8 +69,8 @@ void read_values(const Segment* seg, int used, int32_t* player_record) {
         continue;
       }
       ++card_table_io.records_read;
-      player_record[i] = whole(fld_double(player));
-      card_table[i].base_value = whole(fld_double(base));
+      player_record[i] = to_int32(fld_double(player));
+      card_table[i].base_value = to_int32(fld_double(base));
     }
     tbl_close();
   }
@@ -124,7 +112,7 @@ void read_quantities(const Segment* seg, int used) {
         continue;
       }
       ++card_table_io.records_read;
-      for (int k = 0; k < kConditions; ++k) e.quantity[k] = count_of(fld_double(quantity_slots.field[k]));
+      for (int k = 0; k < kConditions; ++k) e.quantity[k] = to_count(fld_double(quantity_slots.field[k]));
     }
   }
 }

@@ -76,3 +76,8 @@ std::string item_noun_for(const std::string& valfile1);
 // A number read from a table as the program holds whole numbers: truncated
 // toward zero, then kept in 16 bits.
 int16_t to_int16(double value);
+// Truncated toward zero and held within 32 bits (record numbers, card
+// counts); values beyond that range, and NaN, stop at its ends.
+int32_t to_int32(double value);
+// A copy count as the card table holds it: truncated, within -128..127.
+int8_t to_count(double value);

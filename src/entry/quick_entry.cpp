@@ -40,15 +40,13 @@ struct CardPlace {
   int32_t quantity_record = 0;
 };
 
-int32_t whole(double v) { return static_cast<int32_t>(v); }
-
 CardPlace place_of(int i) {
   int before = 0;
   int k = 0;
-  while (k < 2 && i > before + whole(settings.NO_CARDS[k])) before += whole(settings.NO_CARDS[k++]);
+  while (k < 2 && i > before + to_int32(settings.NO_CARDS[k])) before += to_int32(settings.NO_CARDS[k++]);
   const std::string& letter = settings.VALFILE[k];
-  return CardPlace{letter.empty() ? ' ' : letter[0], whole(settings.BEG_NO[k]) + (i - before) - 1,
-                   whole(settings.BEG_CARDS[k]) + (i - before) - 1};
+  return CardPlace{letter.empty() ? ' ' : letter[0], to_int32(settings.BEG_NO[k]) + (i - before) - 1,
+                   to_int32(settings.BEG_CARDS[k]) + (i - before) - 1};
 }
 
 int open_required(const std::string& name) {
@@ -120,8 +118,8 @@ void read_card(const QuickTables& t, const CardPlace& place) {
   int32_t player = 0;
   card.base_value = 0;
   if (tbl_go(place.value_record) == kTblOk) {
-    player = whole(fld_double(fld_ref("PLAYER")));
-    card.base_value = whole(fld_double(fld_ref("BASE")));
+    player = to_int32(fld_double(fld_ref("PLAYER")));
+    card.base_value = to_int32(fld_double(fld_ref("BASE")));
   }
   tbl_select(value_table);
   tbl_close();
@@ -139,7 +137,7 @@ void read_card(const QuickTables& t, const CardPlace& place) {
   std::memset(card.quantity, 0, sizeof card.quantity);
   if (tbl_go(place.quantity_record) == kTblOk)
     for (int k = 0; k < kConditions; ++k)
-      card.quantity[k] = static_cast<int8_t>(whole(fld_double(quantity_slots.field[k])));
+      card.quantity[k] = static_cast<int8_t>(to_int32(fld_double(quantity_slots.field[k])));
 }
 
 int copies_of(const CardEntry& card) {

@@ -20,7 +20,7 @@ namespace {
 using Counts = std::array<int8_t, 5>;
 
 // Counts are 0..9 on screen; anything a damaged file holds is kept within a byte.
-int8_t count_of(double value) {
+int8_t to_count(double value) {
   double t = std::trunc(value);
   if (!(t > -128)) return -128;
   if (t > 127) return 127;
@@ -33,7 +33,7 @@ void resolve_counts(int fields[5]) {
 
 Counts read_counts(const int fields[5]) {
   Counts c{};
-  for (int k = 0; k < 5; ++k) c[static_cast<std::size_t>(k)] = count_of(fld_double(fields[k]));
+  for (int k = 0; k < 5; ++k) c[static_cast<std::size_t>(k)] = to_count(fld_double(fields[k]));
   return c;
 }
 
@@ -62,13 +62,6 @@ int open_or_end(const std::string& name) {
   return ref;
 }
 
-int32_t whole(double value) {
-  double t = std::trunc(value);
-  if (!(t > -2147483648.0)) return INT32_MIN;
-  if (t > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(t);
-}
-
 void remove_file(const std::string& dos_name) { file_remove(dos_find_case(dos_resolve(dos_name).host)); }
 
 // ---- complete-sets rebuild ---------------------------------------------------
@@ -80,7 +73,7 @@ std::vector<int32_t> read_old_numbers(const std::string& name) {
   std::vector<int32_t> numbers(static_cast<std::size_t>(tbl_reccount()) + 1, 0);
   for (int32_t r = 1; r <= tbl_reccount(); ++r) {
     tbl_go(r);
-    numbers[static_cast<std::size_t>(r)] = whole(fld_double(player));
+    numbers[static_cast<std::size_t>(r)] = to_int32(fld_double(player));
   }
   tbl_close();
   return numbers;
@@ -106,7 +99,7 @@ std::unordered_map<int32_t, int32_t> new_records_by_number(bool by_old_number) {
   std::unordered_map<int32_t, int32_t> first;
   for (int32_t r = 1; r <= tbl_reccount(); ++r) {
     tbl_go(r);
-    first.emplace(whole(fld_double(field)), r);
+    first.emplace(to_int32(fld_double(field)), r);
   }
   return first;
 }
@@ -236,6 +229,6 @@ void fix_quantity_file(const Edition& ed) {
   const int32_t last = tbl_reccount();
   if (ed.number == 2 && !complete && last >= kFirstMoved && last <= kLongestOld)
     change_football_layout(settings.data_drive());
-  append_blank_records(complete ? settings.CARDCSIZE : whole(settings.CARDSSIZE));
+  append_blank_records(complete ? settings.CARDCSIZE : to_int32(settings.CARDSSIZE));
   tbl_go(tbl_reccount());
 }

@@ -31,18 +31,6 @@ constexpr int kBarWidth = 30;
 // the progress lines follow the walk at this pace instead.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(40);
 
-int32_t whole(double value) {
-  double t = std::trunc(value);
-  if (!(t > -2147483648.0)) return INT32_MIN;
-  if (t > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(t);
-}
-
-int8_t count_of(double value) {
-  int32_t n = whole(value);
-  return static_cast<int8_t>(n < -128 ? -128 : n > 127 ? 127 : n);
-}
-
 // Opens a table that must exist, asking for it until it is there; a table the
 // library refuses ends the run with status 1.
 int open_required(const std::string& name) {
@@ -68,7 +56,7 @@ PersonalSums total_personal_file() {
   const int value = fld_ref("TOT_VALUE");
   for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
     if (tbl_is_deleted()) continue;
-    sum.cards += whole(fld_double(quantity));
+    sum.cards += to_int32(fld_double(quantity));
     sum.cents += cents_of_text(fld_str(value), fld_double(value));
   }
   tbl_close();
@@ -173,8 +161,8 @@ int used_segments(Segment out[3]) {
     if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
     if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
     const std::string& v = settings.VALFILE[k];
-    out[used++] = Segment{v.empty() ? ' ' : v[0], whole(settings.BEG_NO[k]), whole(settings.BEG_CARDS[k]),
-                          whole(settings.NO_CARDS[k])};
+    out[used++] = Segment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
+                          to_int32(settings.NO_CARDS[k])};
   }
   return used;
 }
@@ -231,7 +219,7 @@ int64_t read_quantities(const QuantityTable& q, const Segment* seg, int used) {
         continue;
       }
       for (int k = 0; k < kConditions; ++k) {
-        e.quantity[k] = count_of(row[k]);
+        e.quantity[k] = to_count(row[k]);
         copies += e.quantity[k];
       }
     }
@@ -271,7 +259,7 @@ void read_values(ValueTables& v, const Segment* seg, int used) {
         continue;
       }
       ++update_run.value_records;
-      card_table[i].base_value = whole(fld_double(base));
+      card_table[i].base_value = to_int32(fld_double(base));
     }
   }
 }

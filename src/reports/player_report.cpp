@@ -69,20 +69,6 @@ int open_required(const std::string& name) {
 
 // Whole numbers as the tables hold them, truncated toward zero and kept
 // within 32 bits whatever a damaged field holds.
-int32_t whole(double value) {
-  const double t = std::trunc(value);
-  if (!(t > -2147483648.0)) return INT32_MIN;
-  if (t > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(t);
-}
-
-int8_t count_of(double value) {
-  const double t = std::trunc(value);
-  if (!(t > -128)) return -128;
-  if (t > 127) return 127;
-  return static_cast<int8_t>(t);
-}
-
 ReportTables open_report_tables() {
   ReportTables t;
   t.players = open_player_table();
@@ -125,17 +111,17 @@ PlayerScope player_scope(const PlayerFields& f) {
   PlayerScope s;
   s.name = player_name(f);
   s.own = tbl_recno();
-  s.first_set = whole(fld_double(f.set1));
-  s.last_set = whole(fld_double(f.set2));
+  s.first_set = to_int32(fld_double(f.set1));
+  s.last_set = to_int32(fld_double(f.set2));
   const std::string dup = fld_str(f.dup);
   if (!dup.empty() && dup[0] == 'X') {
     const std::string fname = fld_str(f.fname), lname = fld_str(f.lname);
     for (int r = tbl_skip(1); r == kTblOk; r = tbl_skip(1)) {
       if (fld_str(f.fname) != fname || fld_str(f.lname) != lname) continue;
       s.duplicate = tbl_recno();
-      s.first_set = std::min(s.first_set, whole(fld_double(f.set1)));
-      s.last_set = std::max(s.last_set, whole(fld_double(f.set2)));
-      s.duplicate_position = static_cast<int>(whole(std::atof(fld_str(f.scardno).c_str())));
+      s.first_set = std::min(s.first_set, to_int32(fld_double(f.set1)));
+      s.last_set = std::max(s.last_set, to_int32(fld_double(f.set2)));
+      s.duplicate_position = static_cast<int>(to_int32(std::atof(fld_str(f.scardno).c_str())));
       break;
     }
     tbl_go(s.own);
@@ -215,13 +201,13 @@ void report_segment(int kind, const ReportTables& t, const PlayerScope& p, const
   tbl_select(vt.ref);
   if (seg.count <= 0 || tbl_go(seg.beg) != kTblOk) return;
   for (int32_t k = 1; k <= seg.count; ++k) {
-    const int32_t player = whole(fld_double(vt.player));
+    const int32_t player = to_int32(fld_double(vt.player));
     if (player == p.own || player == p.duplicate) {
-      const int32_t base = whole(fld_double(vt.base));
+      const int32_t base = to_int32(fld_double(vt.base));
       int8_t counts[kConditions] = {};
       tbl_select(t.quantities);
       if (tbl_go(seg.beg_card + k - 1) == kTblOk)
-        for (int c = 0; c < kConditions; ++c) counts[c] = count_of(fld_double(t.counts[c]));
+        for (int c = 0; c < kConditions; ++c) counts[c] = to_count(fld_double(t.counts[c]));
       const int position = player == p.duplicate ? p.duplicate_position : seg.offset + static_cast<int>(k);
       write_card(kind, set, first_card + position - 1, base, counts, totals);
       tbl_select(vt.ref);
@@ -237,9 +223,9 @@ int read_segments(const ReportTables& t, Segment seg[3]) {
   for (int n = 0; n < 3; ++n) {
     const std::string letter = fld_str(t.seg[n].letter);
     seg[n].letter = letter.empty() ? ' ' : letter[0];
-    seg[n].beg = whole(fld_double(t.seg[n].beg));
-    seg[n].beg_card = whole(fld_double(t.seg[n].beg_card));
-    seg[n].count = whole(fld_double(t.seg[n].count));
+    seg[n].beg = to_int32(fld_double(t.seg[n].beg));
+    seg[n].beg_card = to_int32(fld_double(t.seg[n].beg_card));
+    seg[n].count = to_int32(fld_double(t.seg[n].count));
     seg[n].offset = offset;
     offset += seg[n].count;
   }
