@@ -28,14 +28,14 @@ Cells snapshot() {
   return Cells(&s.cells[0][0], &s.cells[0][0] + kScreenRows * kScreenCols);
 }
 
-struct Spec {
+struct Placement {
   int row, col, width, height;
   const char* text;
 };
 // Three windows that overlap each other: A under B under C, C also over A.
-const std::array<Spec, 3> kWindows = {{{2, 2, 30, 8, "AAAA"}, {5, 20, 30, 8, "BBBB"}, {8, 10, 40, 6, "CCCC"}}};
+const std::array<Placement, 3> kWindows = {{{2, 2, 30, 8, "AAAA"}, {5, 20, 30, 8, "BBBB"}, {8, 10, 40, 6, "CCCC"}}};
 
-Window* open(const Spec& s) {
+Window* open(const Placement& s) {
   Window* w = wn_create(0, s.row, s.col, s.width, s.height, kText, kBorder);
   EXPECT_NE(w, nullptr);
   for (int r = 0; r < s.height; ++r) wn_puts(w, r, 0, std::string(static_cast<size_t>(s.width), s.text[0]));
