@@ -17,28 +17,19 @@
 
 CardTableIo card_table_io;
 
-namespace {
-
-// One segment of the work file in the form the loops use.
-struct Segment {
-  char letter;
-  int32_t first_value;
-  int32_t first_quantity;
-  int32_t count;
-};
-
-// The segments the segment rule uses, in card order.
-int used_segments(Segment out[3]) {
+int used_segments(SetSegment out[3]) {
   int used = 0;
   for (int k = 0; k < 3; ++k) {
     if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
     if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
     const std::string& v = settings.VALFILE[k];
-    out[used++] = Segment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
-                          to_int32(settings.NO_CARDS[k])};
+    out[used++] = SetSegment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
+                             to_int32(settings.NO_CARDS[k])};
   }
   return used;
 }
+
+namespace {
 
 std::string rtrim(std::string_view s) {
   std::size_t n = s.size();
@@ -55,7 +46,7 @@ void open_required(const std::string& name) {
 
 // Each segment is positioned once and then walked one record at a time, so
 // that every record of the set is read exactly once.
-void read_values(const Segment* seg, int used, int32_t* player_record) {
+void read_values(const SetSegment* seg, int used, int32_t* player_record) {
   int i = 1;
   for (int s = 0; s < used; ++s) {
     open_required(value_file_name(seg[s].letter));
@@ -102,7 +93,7 @@ void open_quantity_table() {
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
 }
 
-void read_quantities(const Segment* seg, int used) {
+void read_quantities(const SetSegment* seg, int used) {
   int i = 1;
   for (int s = 0; s < used; ++s) {
     for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
@@ -119,7 +110,7 @@ void read_quantities(const Segment* seg, int used) {
 
 // The quantity records are not read first: the five counts are the whole
 // record. The buffer starts blank so that no deletion mark is copied along.
-void write_quantities(const Segment* seg, int used) {
+void write_quantities(const SetSegment* seg, int used) {
   int fields[kConditions];
   for (int k = 0; k < kConditions; ++k) fields[k] = fld_ref(kConditionFields[k]);
   int i = 1;
@@ -140,7 +131,7 @@ void write_quantities(const Segment* seg, int used) {
 }  // namespace
 
 int set_card_count() {
-  Segment seg[3];
+  SetSegment seg[3];
   int used = used_segments(seg);
   int64_t n = 0;
   for (int s = 0; s < used; ++s) n += seg[s].count;
@@ -191,7 +182,7 @@ int load_set_cards() {
     show_error_box(refusal);
     return -1;
   }
-  Segment seg[3];
+  SetSegment seg[3];
   const int used = used_segments(seg);
   const int n = set_card_count();
   std::unique_ptr<int32_t[]> player_record(new (std::nothrow) int32_t[static_cast<std::size_t>(n) + 1]);
@@ -246,7 +237,7 @@ void save_set_cards() {
   }
   open_progress_window();
   show_progress("  Saving files...  ");
-  Segment seg[3];
+  SetSegment seg[3];
   const int used = used_segments(seg);
 
   open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));

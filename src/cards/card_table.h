@@ -12,6 +12,17 @@
 #include <string>
 #include <string_view>
 
+// One segment of the work file as the loops use it: value-file letter, first
+// value record, first quantity record, card count.
+struct SetSegment {
+  char letter;
+  int32_t first_value;
+  int32_t first_quantity;
+  int32_t count;
+};
+// The segments the segment rule uses, in card order; returns how many (1 to 3).
+int used_segments(SetSegment out[3]);
+
 // The number of cards of the work file, N, under the segment rule.
 int set_card_count();
 

@@ -147,26 +147,6 @@ void load_work_file(const CatalogFields& f) {
   settings.FILENAME = name;
 }
 
-struct Segment {
-  char letter;
-  int32_t first_value;
-  int32_t first_quantity;
-  int32_t count;
-};
-
-// The segments in use under the segment rule, in card order.
-int used_segments(Segment out[3]) {
-  int used = 0;
-  for (int k = 0; k < 3; ++k) {
-    if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
-    if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
-    const std::string& v = settings.VALFILE[k];
-    out[used++] = Segment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
-                          to_int32(settings.NO_CARDS[k])};
-  }
-  return used;
-}
-
 // The quantity tables stay open for the whole walk: the regular one from the
 // first regular set on, the complete-sets one only around its own entry,
 // because the rebuild rewrites it through a handle of its own.
@@ -196,7 +176,7 @@ void close_table(int& ref) {
 
 // Counts into entries 1..N, each segment read in bulk; records past the end
 // of the table count as blank. Returns the number of copies.
-int64_t read_quantities(const QuantityTable& q, const Segment* seg, int used) {
+int64_t read_quantities(const QuantityTable& q, const SetSegment* seg, int used) {
   tbl_select(q.ref);
   static std::vector<double> counts;
   int64_t copies = 0;
@@ -248,7 +228,7 @@ struct ValueTables {
   }
 };
 
-void read_values(ValueTables& v, const Segment* seg, int used) {
+void read_values(ValueTables& v, const SetSegment* seg, int used) {
   int i = 1;
   for (int s = 0; s < used; ++s) {
     v.select(seg[s].letter);
@@ -293,7 +273,7 @@ void update_set(Walk& w, int64_t k) {
     tbl_select(w.catalog);
     return;
   }
-  Segment seg[3];
+  SetSegment seg[3];
   const int used = used_segments(seg);
   const bool complete = work_file_is_complete_sets();
   int64_t copies = 0;
