@@ -1,0 +1,174 @@
+// The edition's program run from a key script instead of a terminal.
+//
+//   talhnd_scripted <program dir> [--script "Down Enter g Esc"] [--keys FILE]
+//                   [--random SEED COUNT] [--screen]
+//
+// --script and --keys give key names and single typed characters (as the
+// screen tests write them); --random adds COUNT keys drawn from the keys the
+// screens use, from a seeded generator. The run ends when the program ends
+// (its own exit status), when it starts the control program (status 0) or
+// when the keys run out (status 3). --screen prints the last screen on
+// standard error.
+//
+// TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
+// that changes a file (write, positioned write, sync, rename, truncate,
+// remove), so that tests can interrupt a multi-record write at any point.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/main_menu.h"
+#include "core/start_up.h"
+#include "editions/edition.h"
+#include "platform/dos/file_io.h"
+#include "platform/dos/program.h"
+#include "platform/textwin/keys.h"
+#include "platform/textwin/scripted_front_end.h"
+#include "platform/textwin/textwin.h"
+#include "screens/install_screens.h"
+
+namespace {
+
+struct RunEnded {
+  int status;
+};
+
+long g_kill_at = 0;
+long g_changes = 0;
+
+void count_change() {
+  if (g_kill_at > 0 && ++g_changes >= g_kill_at) ::raise(SIGKILL);
+}
+
+ssize_t counted_pwrite(int fd, const void* b, size_t n, off_t o) {
+  count_change();
+  return system_file_ops().pwrite(fd, b, n, o);
+}
+ssize_t counted_write(int fd, const void* b, size_t n) {
+  count_change();
+  return system_file_ops().write(fd, b, n);
+}
+int counted_fsync(int fd) {
+  count_change();
+  return system_file_ops().fsync(fd);
+}
+int counted_rename(const char* a, const char* b) {
+  count_change();
+  return system_file_ops().rename(a, b);
+}
+int counted_ftruncate(int fd, off_t n) {
+  count_change();
+  return system_file_ops().ftruncate(fd, n);
+}
+int counted_unlink(const char* p) {
+  count_change();
+  return system_file_ops().unlink(p);
+}
+
+void install_kill_point() {
+  const char* at = std::getenv("TH_KILL_AT_WRITE");
+  if (!at) return;
+  g_kill_at = std::strtol(at, nullptr, 10);
+  FileOps ops = system_file_ops();
+  ops.pwrite = counted_pwrite;
+  ops.write = counted_write;
+  ops.fsync = counted_fsync;
+  ops.rename = counted_rename;
+  ops.ftruncate = counted_ftruncate;
+  ops.unlink = counted_unlink;
+  set_file_ops(ops);
+}
+
+// Pushes a script of key names and single typed characters.
+void push_script(ScriptedFrontEnd& fe, const std::string& script) {
+  std::istringstream in(script);
+  std::string token;
+  while (in >> token) {
+    if (token.size() == 1)
+      fe.push_text(token);
+    else
+      fe.push_keys(token);
+  }
+}
+
+// The keys the screens react to, weighted toward moving about and marking.
+void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
+  static const int kKeys[] = {
+      kKeyUp,   kKeyDown, kKeyUp,    kKeyDown,    kKeyLeft,    kKeyRight, kKeyPgUp,   kKeyPgDn,   kKeyHome,
+      kKeyEnd,  kKeyEnter, kKeyEnter, kKeyEnter,  kKeyEsc,     kKeyEsc,   kKeyTab,    kKeyShiftTab, kKeyBackspace,
+      kKeyDel,  kKeyIns,  kKeySpace, kb_fkey(1), kb_fkey(2),  kb_fkey(3), kb_fkey(4), kb_fkey(5), kb_fkey(6)};
+  static const char kTyped[] = "gvenmGVENM_*0123456789yYnNaAbsx.- ";
+  std::mt19937_64 rng(seed);
+  for (long i = 0; i < count; ++i) {
+    if (rng() % 3 == 0)
+      fe.push_key(kb_code_of_char(static_cast<unsigned char>(kTyped[rng() % (sizeof kTyped - 1)])));
+    else
+      fe.push_key(kKeys[rng() % (sizeof kKeys / sizeof kKeys[0])]);
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
+               "[--screen]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string dir = argv[1];
+  ScriptedSession session;
+  bool print_screen = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--script" && i + 1 < argc) {
+      push_script(session.fe(), argv[++i]);
+    } else if (a == "--keys" && i + 1 < argc) {
+      std::ifstream in(argv[++i]);
+      std::stringstream all;
+      all << in.rdbuf();
+      push_script(session.fe(), all.str());
+    } else if (a == "--random" && i + 2 < argc) {
+      uint64_t seed = std::strtoull(argv[i + 1], nullptr, 10);
+      long count = std::strtol(argv[i + 2], nullptr, 10);
+      push_random(session.fe(), seed, count);
+      i += 2;
+    } else if (a == "--screen") {
+      print_screen = true;
+    } else {
+      return usage();
+    }
+  }
+  std::error_code ec;
+  std::string program = std::filesystem::absolute(dir, ec).string() + "/TALHNDH.EXE";
+  char* args[] = {program.data(), nullptr};
+  select_edition(3);
+  set_exit_hook([](int status) { throw RunEnded{status}; });
+  set_replace_hook([](const std::string&) { throw RunEnded{0}; });
+  install_kill_point();
+  int status = 0;
+  try {
+    wn_startup();
+    start_up(1, args);
+    install_screens();
+    main_menu();
+  } catch (const RunEnded& e) {
+    status = e.status;
+  } catch (const ScriptExhausted& e) {
+    if (print_screen) std::fprintf(stderr, "%s\n", e.screen_text().c_str());
+    status = 3;
+  }
+  if (print_screen && status != 3) std::fprintf(stderr, "%s\n", session.fe().screen_text().c_str());
+  return status;
+}
