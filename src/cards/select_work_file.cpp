@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "cards/data_files.h"
+#include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -38,12 +39,6 @@ const char* const kHelp[] = {
 constexpr std::string_view kSortKeys =
     "  SORT BY:  F2-Set Year (Descending)   F3-Set Year (Ascending)   F4-Card Type  ";
 
-// The catalogue's fields a choice copies into the work file.
-struct CatalogFields {
-  int firstcard;
-  int valfil[3], beg[3], begcrd[3], nocard[3];
-};
-
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -69,31 +64,6 @@ int open_order(int order) {
   int ref = idx_open(catalog_index_name(order));
   if (ref < 0) fatal_end(3, 0);
   return ref;
-}
-
-CatalogFields resolve_fields() {
-  CatalogFields f{};
-  f.firstcard = fld_ref("FIRSTCARD");
-  for (int k = 0; k < 3; ++k) {
-    const std::string n = std::to_string(k + 1);
-    f.valfil[k] = fld_ref("SETVALFIL" + n);
-    f.beg[k] = fld_ref("SETBEG" + n);
-    f.begcrd[k] = fld_ref("SETBEGCRD" + n);
-    f.nocard[k] = fld_ref("SETNOCARD" + n);
-  }
-  return f;
-}
-
-void copy_choice(const CatalogFields& f) {
-  settings.FILENAME = set_page.names[set_page.row];
-  settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
-  for (int k = 0; k < 3; ++k) {
-    settings.VALFILE[k] = fld_str(f.valfil[k]);
-    settings.BEG_NO[k] = fld_double(f.beg[k]);
-    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
-    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
-  }
-  settings.item_noun = item_noun_for(settings.VALFILE[0]);
 }
 
 void draw_row(int row, uint8_t attr) {
@@ -142,7 +112,7 @@ void select_work_file() {
   wait_for_file(name_buffer);
   if (tbl_open(name_buffer) < 0) refuse_and_end();
   set_page.name_field = fld_ref("FILENAME");
-  const CatalogFields fields = resolve_fields();
+  const SetRecordFields fields = set_record_fields();
   int index = open_order(settings.SORTORDER);
   tbl_top();
 
@@ -162,7 +132,7 @@ void select_work_file() {
         // A row always names a record the catalogue holds; an empty
         // catalogue shows one blank row, which chooses nothing.
         if (tbl_go(set_page.records[set_page.row]) == kTblOk) {
-          copy_choice(fields);
+          load_work_file_from_record(fields);
           leave = true;
         } else {
           dos_print("\a");

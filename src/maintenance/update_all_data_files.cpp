@@ -10,6 +10,7 @@
 
 #include "cards/card_table.h"
 #include "cards/data_files.h"
+#include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/progress.h"
@@ -112,39 +113,18 @@ void show_set_line(const char* format, const std::string& name) {
 
 // ---- one catalogue record -------------------------------------------------------
 
+// The record's set description, and the totals the update rewrites.
 struct CatalogFields {
-  int name = -1, value = -1, cards = -1;
-  int valfile[3] = {-1, -1, -1}, beg[3] = {-1, -1, -1}, begcrd[3] = {-1, -1, -1}, nocard[3] = {-1, -1, -1};
+  SetRecordFields set;
+  int value = -1, cards = -1;
 };
 
 CatalogFields resolve_catalog() {
   CatalogFields f;
-  f.name = fld_ref("FILENAME");
+  f.set = set_record_fields();
   f.value = fld_ref("TOTALVALUE");
   f.cards = fld_ref("TOTALCARDS");
-  for (int k = 0; k < 3; ++k) {
-    const std::string n = std::to_string(k + 1);
-    f.valfile[k] = fld_ref("SETVALFIL" + n);
-    f.beg[k] = fld_ref("SETBEG" + n);
-    f.begcrd[k] = fld_ref("SETBEGCRD" + n);
-    f.nocard[k] = fld_ref("SETNOCARD" + n);
-  }
   return f;
-}
-
-// The record becomes the work file, so that its segments are read the way
-// the current set's are. The name keeps at least its first character.
-void load_work_file(const CatalogFields& f) {
-  for (int k = 0; k < 3; ++k) {
-    settings.VALFILE[k] = fld_str(f.valfile[k]);
-    settings.BEG_NO[k] = fld_double(f.beg[k]);
-    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
-    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
-  }
-  std::string name = fld_str(f.name);
-  std::size_t end = name.find_last_not_of(' ');
-  name.resize(end == std::string::npos ? std::min<std::size_t>(1, name.size()) : end + 1);
-  settings.FILENAME = name;
 }
 
 // The quantity tables stay open for the whole walk: the regular one from the
@@ -259,7 +239,9 @@ void refuse_set() {
 // One catalogue record: its counts, and where it holds copies its values and
 // new totals. The catalogue is selected again on return.
 void update_set(Walk& w, int64_t k) {
-  load_work_file(w.fields);
+  // The record becomes the work file, so that its segments are read the way
+  // the current set's are.
+  load_work_file_from_record(w.fields.set);
   const bool due = progress_due(w.progress, k);
   if (due) {
     ++update_run.progress_draws;

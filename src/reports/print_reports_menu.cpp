@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/data_files.h"
+#include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/services.h"
@@ -78,41 +79,6 @@ void run_report(int report) {
   }
 }
 
-// The catalogue's fields that describe a set as a work file.
-struct SetFields {
-  int name, firstcard, print;
-  int valfil[3], beg[3], begcrd[3], nocard[3];
-};
-
-SetFields resolve_set_fields() {
-  SetFields f{};
-  f.name = fld_ref("FILENAME");
-  f.firstcard = fld_ref("FIRSTCARD");
-  f.print = fld_ref("PRINT");
-  for (int k = 0; k < 3; ++k) {
-    const std::string n = std::to_string(k + 1);
-    f.valfil[k] = fld_ref("SETVALFIL" + n);
-    f.beg[k] = fld_ref("SETBEG" + n);
-    f.begcrd[k] = fld_ref("SETBEGCRD" + n);
-    f.nocard[k] = fld_ref("SETNOCARD" + n);
-  }
-  return f;
-}
-
-void load_work_file_from_record(const SetFields& f) {
-  std::string title = fld_str(f.name);
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  settings.FILENAME = title;
-  settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
-  for (int k = 0; k < 3; ++k) {
-    settings.VALFILE[k] = fld_str(f.valfil[k]);
-    settings.BEG_NO[k] = fld_double(f.beg[k]);
-    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
-    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
-  }
-  settings.item_noun = item_noun_for(settings.VALFILE[0]);
-}
-
 void detail_menu() {
   const int report = menu(13, 10, 52, 8, kDetailMenu);
   if (report < kReportChecklist || report > kReportForSale) return;
@@ -139,7 +105,8 @@ void run_detail_for_selected_sets(int report) {
   wait_for_file(name_buffer);
   const int catalog = tbl_open(name_buffer);
   if (catalog < 0) refuse_and_end();
-  const SetFields f = resolve_set_fields();
+  const SetRecordFields f = set_record_fields();
+  const int print_field = fld_ref("PRINT");
   // The questions come once for the whole run, even when the selection was
   // left with Esc, so that their answers are kept as the next defaults.
   if (report == kReportForSale) ask_selling_price();
@@ -147,7 +114,7 @@ void run_detail_for_selected_sets(int report) {
   int step = tbl_top();
   if (step != kTblOk) report_channel.abandoned = true;
   while (!report_channel.abandoned) {
-    const std::string mark = fld_str(f.print);
+    const std::string mark = fld_str(print_field);
     if (!mark.empty() && mark[0] == 'X') {
       const int32_t record = tbl_recno();
       load_work_file_from_record(f);
