@@ -116,3 +116,16 @@ class ReportDirTest : public ProgramDirTest {
   PacedFrontEnd fe_;
   FrontEnd* previous_ = nullptr;
 };
+
+// The lines of a report file, without their CR LF ends.
+inline std::vector<std::string> split_lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t j = bytes.find("\r\n", i);
+    if (j == std::string::npos) j = bytes.size();
+    out.push_back(bytes.substr(i, j - i));
+    i = j + 2;
+  }
+  return out;
+}

@@ -17,18 +17,6 @@ const char* const kGolden[4] = {nullptr, "summary_year_descending.txt", "summary
 
 fs::path golden_path(int order) { return fs::path(TH_SOURCE_DIR) / "tests/reports/golden" / kGolden[order]; }
 
-std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t j = bytes.find("\r\n", i);
-    if (j == std::string::npos) j = bytes.size();
-    out.push_back(bytes.substr(i, j - i));
-    i = j + 2;
-  }
-  return out;
-}
-
 bool is_body_line(const std::string& l) {
   // Set and personal file lines end in a blank; the headings do not.
   return l.size() == 69 && l.compare(0, 11, std::string(11, ' ')) == 0 && l[11] != ' ' && l.back() == ' ';

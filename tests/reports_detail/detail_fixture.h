@@ -17,18 +17,6 @@
 
 namespace fs = std::filesystem;
 
-inline std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t j = bytes.find("\r\n", i);
-    if (j == std::string::npos) j = bytes.size();
-    out.push_back(bytes.substr(i, j - i));
-    i = j + 2;
-  }
-  return out;
-}
-
 inline fs::path golden_path(const std::string& name) {
   return fs::path(TH_SOURCE_DIR) / "tests/reports_detail/golden" / name;
 }

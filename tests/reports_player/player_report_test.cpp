@@ -19,18 +19,6 @@ const char* const kGolden[4] = {nullptr, "players_checklist.txt", "players_inven
 
 fs::path golden_path(int kind) { return fs::path(TH_SOURCE_DIR) / "tests/reports_player/golden" / kGolden[kind]; }
 
-std::vector<std::string> split_lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::size_t j = bytes.find("\r\n", i);
-    if (j == std::string::npos) j = bytes.size();
-    out.push_back(bytes.substr(i, j - i));
-    i = j + 2;
-  }
-  return out;
-}
-
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;
