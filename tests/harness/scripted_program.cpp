@@ -13,6 +13,8 @@
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
 // remove), so that tests can interrupt a multi-record write at any point.
+// TH_COUNT_WRITES=1 prints "file changes: N" on standard error at the end, so
+// that a test knows the range of kill points a fault-free run offers.
 #include <signal.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ long g_kill_at = 0;
 long g_changes = 0;
 
 void count_change() {
-  if (g_kill_at > 0 && ++g_changes >= g_kill_at) ::raise(SIGKILL);
+  if (++g_changes == g_kill_at) ::raise(SIGKILL);
 }
 
 ssize_t counted_pwrite(int fd, const void* b, size_t n, off_t o) {
@@ -76,8 +78,8 @@ int counted_unlink(const char* p) {
 
 void install_kill_point() {
   const char* at = std::getenv("TH_KILL_AT_WRITE");
-  if (!at) return;
-  g_kill_at = std::strtol(at, nullptr, 10);
+  if (!at && !std::getenv("TH_COUNT_WRITES")) return;
+  if (at) g_kill_at = std::strtol(at, nullptr, 10);
   FileOps ops = system_file_ops();
   ops.pwrite = counted_pwrite;
   ops.write = counted_write;
@@ -170,5 +172,6 @@ int main(int argc, char** argv) {
     status = 3;
   }
   if (print_screen && status != 3) std::fprintf(stderr, "%s\n", session.fe().screen_text().c_str());
+  if (std::getenv("TH_COUNT_WRITES")) std::fprintf(stderr, "file changes: %ld\n", g_changes);
   return status;
 }
