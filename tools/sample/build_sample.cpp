@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cards/data_files.h"
+#include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"
 
 namespace {
@@ -479,7 +480,18 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
     }
   }
   if (!find_work_set(&e, error) || !check_limits(e, error)) return false;
+  const int64_t records = static_cast<int64_t>(e.quantities.size());
+  if (ambiguous_football_length(ed.number, records))
+    return fail(error, "a football quantity table of " + std::to_string(records) +
+                           " records would be taken for one of the old layout");
+  e.old_football_layout = ships_old_football_layout(ed.number, records);
+  if (e.old_football_layout) e.cardssize = kFootballCardsSize;
   if (opt.demo) fill_collection(src, &e);
+  // Nobody owned the gained cards before the old table was written.
+  if (e.old_football_layout) {
+    for (size_t i = 0; i < e.quantities.size(); ++i)
+      if (in_gained_run(static_cast<int64_t>(i) + 1)) e.quantities[i] = SampleCounts{};
+  }
   compute_totals(&e);
   *out = std::move(e);
   return true;

@@ -9,6 +9,7 @@
 
 #include "cards/data_files.h"
 #include "platform/table/table.h"
+#include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"
 
 namespace {
@@ -61,6 +62,7 @@ class Checker {
   Table read(const std::string& name, const std::vector<FieldSpec>& layout, const std::vector<std::string>& fields);
   void check_config();
   void check_catalog();
+  void see_football_layout_change();
   void check_set(size_t r);
   void check_names();
   void check_indexes();
@@ -167,6 +169,11 @@ void Checker::check_catalog() {
   }
   values_['C'] = read(value_file_name('C', ed_), value_file_fields(true), {"PLAYER", "BASE"});
   quantities_ = read(quantity_name(false, ed_), quantity_file_fields(), {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
+  // An old football table is seen by the program in the new layout: its
+  // first opening inserts the gained runs as blank records.
+  if (quantities_.ok && ed_.number == 2 && static_cast<int64_t>(quantities_.count()) >= kFootballOldShortest &&
+      static_cast<int64_t>(quantities_.count()) <= kFootballOldLongest)
+    see_football_layout_change();
   complete_quantities_ = read(quantity_name(true, ed_), quantity_file_fields(), {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
   players_ = read(player_table_name(ed_), player_table_fields(), {"FNAME", "LNAME", "SCARDNO", "DUP", "SET1", "SET2"});
   set_names_ = read(set_name_table_name(ed_), set_name_table_fields(), {"FNAME", "LNAME", "SCARDNO"});
@@ -212,6 +219,24 @@ void Checker::check_catalog() {
     if (used[i].first <= used[i - 1].second)
       problem(quantity_name(false, ed_) + ": records " + std::to_string(used[i].first) + " on belong to two sets");
   }
+}
+
+// An old football table as the program leaves it on first opening it: the
+// gained runs inserted as blank records, then blank records up to CARDSSIZE.
+// That length must be past the old ones, or every later opening would shift
+// the records again.
+void Checker::see_football_layout_change() {
+  quantities_.rows = to_new_football_layout(quantities_.rows, std::vector<std::string>(5, ""));
+  quantities_.deleted = to_new_football_layout(quantities_.deleted, false);
+  if (!edition_.ok || edition_.count() < 1) return;
+  const int64_t size = whole(edition_.at(1, 14));
+  if (size <= kFootballOldLongest) {
+    problem(edition_.file + ": CARDSSIZE " + std::to_string(size) + " keeps " + quantities_.file +
+            " within its old lengths, so each opening would change its layout again");
+    return;
+  }
+  quantities_.rows.resize(static_cast<size_t>(size), std::vector<std::string>(5, ""));
+  quantities_.deleted.resize(static_cast<size_t>(size), false);
 }
 
 // One catalogue record: its segments, names and stored totals.

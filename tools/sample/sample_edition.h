@@ -68,6 +68,12 @@ struct SampleEdition {
   int64_t personal_cents = 0, personal_cards = 0;
   SourceSettings settings;
   int32_t work_set = 0;  // catalogue record of the current work file
+  // The regular quantity table is written without the football edition's
+  // gained runs (football_layout.h); `quantities` is always the new layout.
+  bool old_football_layout = false;
+  // CARDSSIZE: the length the program pads the regular quantity table to;
+  // 0 when it is the table's own length.
+  int64_t cardssize = 0;
 };
 
 struct SampleOptions {

@@ -5,6 +5,7 @@
 
 #include "cards/data_files.h"
 #include "platform/table/table.h"
+#include "tools/sample/football_layout.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool write_edition_config(const SampleEdition& e, const std::string& dir, std::s
     t.number(beg[k] + 2, g.count);
   }
   t.number(14, s.pctval);
-  t.number(15, static_cast<double>(e.quantities.size()));
+  t.number(15, static_cast<double>(e.cardssize > 0 ? e.cardssize : static_cast<int64_t>(e.quantities.size())));
   t.number(16, static_cast<double>(e.complete_quantities.size()));
   t.number(17, s.maxcards);
   t.number(18, s.year);
@@ -209,7 +210,8 @@ bool write_sample(const SampleEdition& e, const std::string& dir_in, std::string
   for (size_t t = 0; ok && t < e.values.size(); ++t)
     ok = write_values(dir + value_file_name(static_cast<char>('1' + t), ed), e.values[t], false, error);
   ok = ok && write_values(dir + value_file_name('C', ed), e.complete_values, true, error) &&
-       write_quantities(dir + quantity_name(false, ed), e.quantities, error) &&
+       write_quantities(dir + quantity_name(false, ed),
+                        e.old_football_layout ? to_old_football_layout(e.quantities) : e.quantities, error) &&
        write_quantities(dir + quantity_name(true, ed), e.complete_quantities, error) &&
        write_names(dir + player_table_name(ed), e.players, error) &&
        write_names(dir + set_name_table_name(ed), e.set_names, error) &&
