@@ -52,6 +52,8 @@ void set_menu_action(int code, ScreenAction action) {
   if (code >= 1 && code <= 7) g_actions[code] = action;
 }
 
+ScreenAction menu_action(int code) { return code >= 1 && code <= 7 ? g_actions[code] : nullptr; }
+
 void exit_to_control_program() {
   save_settings();
   wait_for_file(control_program_name());
