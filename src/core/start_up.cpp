@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cards/data_files.h"
+#include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -130,6 +131,8 @@ void start_up(int /*argc*/, char** argv) {
   find_program_directory(argv);
   wn_boxchars(218, 191, 196, 179, 192, 217);
   load_user_config();
+  // Before anything is written: a second copy on the same collection stops here.
+  take_instance_locks(settings.data_drive());
   load_edition_config();
   allocate_card_table();
   tbl_close_all();

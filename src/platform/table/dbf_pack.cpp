@@ -64,7 +64,7 @@ int32_t copy_kept(Table& t, BesideFile& f, const KeepRecord& keep, std::string* 
 
 // Replaces the table's file by its kept records and rebuilds the open indexes.
 int rewrite_table(Table& t, const KeepRecord& keep) {
-  if (t.read_only) {
+  if (!dbf_make_writable(t)) {
     dbf_report(t, "the table could be opened only for reading; nothing was removed");
     return 1;
   }

@@ -53,6 +53,10 @@ void dbf_report_text(const std::string& message);  // already names its file
 // The reason of the latest failed file call, for a message.
 std::string dbf_errno_text();
 
+// Opens a table that was opened for reading only for writing now; false
+// (the failure recorded as for any open) when that is still refused.
+bool dbf_make_writable(Table& t);
+
 // Raw bytes of record recno (1..count), nullptr after reporting when unreadable.
 // Valid until the next read or write of the table.
 const uint8_t* dbf_read_record(Table& t, int32_t recno);

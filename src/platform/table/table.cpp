@@ -32,7 +32,7 @@ constexpr size_t kReadAheadBytes = 64 * 1024;
 int32_t clamp_count(off_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
 
 bool writable(Table& t) {
-  if (!t.read_only) return true;
+  if (dbf_make_writable(t)) return true;
   dbf_report(t, "the table could be opened only for reading; nothing was written");
   return false;
 }
@@ -128,6 +128,20 @@ std::string read_layout(Table& t, uint32_t* header_count) {
 }  // namespace
 
 // ---- shared helpers -------------------------------------------------------
+
+// A table opened for reading only because writing was refused at that moment
+// (a write-protected diskette, a denied open) is opened for writing again when
+// a write comes: the user may have cleared the cause when asked, and a retry
+// must then succeed instead of failing for the rest of the run.
+bool dbf_make_writable(Table& t) {
+  if (!t.read_only) return true;
+  int fd = file_open(t.dos_name, O_RDWR);
+  if (fd < 0) return false;
+  file_close(t.fd);
+  t.fd = fd;
+  t.read_only = false;
+  return true;
+}
 
 Table* dbf_selected() {
   if (g_selected < 0 || static_cast<size_t>(g_selected) >= g_tables.size()) return nullptr;
