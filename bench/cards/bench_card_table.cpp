@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "cards/card_table.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
@@ -46,7 +47,7 @@ void use_set(const SampleSet& s) {
   }
 }
 
-void measure(const char* label, int runs) {
+void measure(const char* label, int runs, int scale) {
   double load_ms = 0, save_ms = 0;
   CardTableIo load_io, save_io;
   long load_reads = 0, save_reads = 0, save_writes = 0;
@@ -75,12 +76,18 @@ void measure(const char* label, int runs) {
   std::printf("| %-34s | %5d | %8.3f | %6lld | %6ld | %8.3f | %7lld | %7ld | %7ld |\n", label, set_card_count(),
               load_ms / runs, static_cast<long long>(load_io.records_read), load_reads / runs, save_ms / runs,
               static_cast<long long>(save_io.records_written), save_reads / runs, save_writes / runs);
+  // Records: the value, name and quantity records one load reads; one save
+  // writes a quantity record per card and reads none.
+  const std::string what = std::string(label).rfind("largest", 0) == 0 ? "largest sample set" : label;
+  bench::gather("set load, " + what, scale, load_ms / runs, static_cast<double>(load_io.records_read),
+                bench::peak_rss_kb(), -1);
+  bench::gather("set save, " + what, scale, save_ms / runs,
+                static_cast<double>(save_io.records_written), bench::peak_rss_kb(), -1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+int run_scale(int scale, int runs) {
   fs::path dir = fs::temp_directory_path() / ("bench_cards_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   std::string why;
@@ -88,6 +95,7 @@ int main(int argc, char** argv) {
   SampleEdition sample;
   SampleOptions opt;
   opt.demo = true;
+  opt.scale = scale;
   if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
       !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
@@ -109,13 +117,11 @@ int main(int argc, char** argv) {
   ops.pwrite = counting_pwrite;
   set_file_ops(ops);
 
-  std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   const SampleSet* largest = nullptr;
   for (const SampleSet& s : sample.catalog)
-    if (s.seg[0].letter != 'C' && (!largest || s.cards() > largest->cards())) largest = &s;
+    if (s.seg[0].letter != 'C' && (!largest || s.cards() >= largest->cards())) largest = &s;
   use_set(*largest);
-  measure(("largest: " + largest->name).c_str(), runs);
+  measure(("largest: " + largest->name).c_str(), runs, scale);
 
   // 1,723 consecutive cards from the start of the first value table.
   SampleSet big = *largest;
@@ -125,10 +131,19 @@ int main(int argc, char** argv) {
     std::printf("the first value table has fewer than 1723 records\n");
   } else {
     use_set(big);
-    measure("1723 cards", runs);
+    measure("1723 cards", runs, scale);
   }
   reset_file_ops();
   fs::current_path("/");
   fs::remove_all(dir);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (int scale : {1, 10, 100})
+    if (run_scale(scale, runs) != 0) return 1;
   return 0;
 }

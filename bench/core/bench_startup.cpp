@@ -1,64 +1,54 @@
 // Start-up to the first complete main screen: both configuration tables read,
-// the card table allocated, the main screen drawn. Headless (scripted front end).
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+// the card table allocated, the main screen drawn. Headless (scripted front
+// end). Each scale runs in a child process so that its peak memory is its own.
 #include <string>
 
+#include "bench/bench_support.h"
+#include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/start_up.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-long peak_rss_kb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
+constexpr int kRuns = 200;
 
-double time_start_ups(const fs::path& dir, int runs) {
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
+struct Figures {
+  double ms_per_run = 0, floor = 0;
+};
+
+Figures measure(const bench::fs::path& dir) {
+  bench::fs::current_path(dir);
   std::string argv0 = (dir / "TALHNDH.EXE").string();
   char* argv[] = {argv0.data(), nullptr};
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) {
-    ScriptedSession session;
-    wn_startup();
-    start_up(1, argv);
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  fs::current_path(old);
-  return std::chrono::duration<double, std::micro>(t1 - t0).count() / runs;
+  Figures f;
+  f.ms_per_run = bench::time_ms([&] {
+                   for (int i = 0; i < kRuns; ++i) {
+                     ScriptedSession session;
+                     wn_startup();
+                     start_up(1, argv);
+                   }
+                 }) / kRuns;
+  f.floor = bench::floor_ms({{user_config_name()}, {edition_config_name()}});
+  return f;
 }
 
 }  // namespace
 
 int main() {
-  fs::path root = fs::temp_directory_path() / ("th_bench_startup_" + std::to_string(getpid()));
-  std::printf("%-34s %6s %12s %12s\n", "operation", "scale", "us per run", "peak RSS KB");
-  for (int scale : {1, 100}) {
-    fs::path dir = root / ("scale" + std::to_string(scale));
-    fs::create_directories(dir);
-    std::string cmd = std::string(TH_SAMPLE_TOOL) + " '" + dir.string() + "' --scale " + std::to_string(scale) +
-                      " >/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-      std::fprintf(stderr, "could not generate the sample edition\n");
-      return 1;
-    }
-    std::ofstream(dir / "TALHNDH.EXE") << "MZ";
-    double us = time_start_ups(dir, 200);
-    std::printf("%-34s %6d %12.1f %12ld\n", "start-up to the first main screen", scale, us, peak_rss_kb());
+  bench::TempDir root("th_bench_startup");
+  std::printf("%-34s %6s %12s %12s %10s\n", "operation", "scale", "us per run", "peak RSS KB", "floor us");
+  for (int scale : {1, 10, 100}) {
+    const bench::fs::path dir = root.path() / ("scale" + std::to_string(scale));
+    if (!bench::generate_sample(dir, scale, false, TH_SAMPLE_TOOL)) return 1;
+    Figures f;
+    long peak = 0;
+    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
+    std::printf("%-34s %6d %12.1f %12ld %10.1f\n", "start-up to the first main screen", scale, f.ms_per_run * 1000,
+                peak, f.floor * 1000);
+    // Records: the two configuration tables' one record each.
+    bench::gather("start-up to the first main screen", scale, f.ms_per_run, 2, peak, f.floor);
   }
-  fs::remove_all(root);
   return 0;
 }

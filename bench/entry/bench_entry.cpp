@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "cards/card_table.h"
 #include "cards/data_files.h"
 #include "core/settings.h"
@@ -30,11 +31,7 @@ namespace {
 constexpr int kCards = 1723;
 constexpr int kSegment1 = 1000;
 
-long peak_rss_kb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
+using bench::peak_rss_kb;
 
 using Texts = std::vector<std::pair<const char*, std::string>>;
 
@@ -162,6 +159,11 @@ int main() {
   std::printf("%-52s %12.2f\n", "Esc: save every card and the set's totals", save / 1000);
   std::printf("\nrecords written by the save: %lld\n", static_cast<long long>(card_table_io.records_written));
   std::printf("peak RSS %ld KB\n", peak_rss_kb());
+  bench::gather("full-screen entry: load 1,723 cards, page 1", -1, open / 1000, -1, peak_rss_kb(), -1);
+  bench::gather("full-screen entry: PgDn, one page", -1, pgdn / 1000, -1, peak_rss_kb(), -1);
+  bench::gather("full-screen entry: F2 name search, whole set", -1, search / 1000, kCards, peak_rss_kb(), -1);
+  bench::gather("full-screen entry: Esc, save 1,723 cards", -1, save / 1000,
+                static_cast<double>(card_table_io.records_written), peak_rss_kb(), -1);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/table/key_expr.h"
 #include "platform/table/ndx_file.h"
 #include "platform/table/table.h"
@@ -136,6 +137,9 @@ void run(const Table& t, const std::string& dir, const char* label, const char* 
   std::printf("%-10s %-12s %10.0f %10.0f %10.0f %10.0f %10.0f %8ld\n", label, expression, kRecords / build,
               kRecords / table_build, walked / walk, skipped / skip_walk, kInserts / insert,
               std::filesystem::file_size(name) / 1024);
+  bench::gather(std::string("index create, ") + expression, -1, table_build * 1000, kRecords, bench::peak_rss_kb(), -1);
+  bench::gather(std::string("index walk, tbl_skip, ") + expression, -1, skip_walk * 1000, skipped,
+                bench::peak_rss_kb(), -1);
 }
 
 }  // namespace

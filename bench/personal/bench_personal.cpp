@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "cards/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
@@ -26,11 +27,7 @@ namespace {
 
 constexpr int kLines = 100000;
 
-long peak_rss_kb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
+using bench::peak_rss_kb;
 
 bool one_record(const std::string& name, const std::vector<FieldSpec>& fields,
                 const std::vector<std::pair<const char*, std::string>>& texts) {
@@ -156,6 +153,10 @@ int main() {
   std::printf("%-52s %12.2f\n", "F2: name search to the middle of the file", name_search / 1000);
   std::printf("%-52s %12.2f\n", "Esc: sums over the file and the totals record", leave / 1000);
   std::printf("\npeak RSS %ld KB\n", peak_rss_kb());
+  const double floor = bench::floor_ms({{personal_name()}});
+  bench::gather("personal file editor, open (100,000 lines)", -1, open_year / 1000, kLines, peak_rss_kb(), floor);
+  bench::gather("personal file editor, F6 other order", -1, order / 1000, kLines, peak_rss_kb(), floor);
+  bench::gather("personal file editor, leave (sums, totals)", -1, leave / 1000, kLines, peak_rss_kb(), floor);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
   return 0;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
+#include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "editions/edition.h"
@@ -20,20 +22,18 @@
 
 namespace fs = std::filesystem;
 
-int main() {
-  const int scale = 100;
-  const int runs = 20;
-  fs::path dir = fs::temp_directory_path() / ("th_bench_summary_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::string cmd = std::string(TH_SAMPLE_TOOL) + " '" + dir.string() + "' --scale " + std::to_string(scale) +
-                    " --demo >/dev/null";
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "could not generate the sample edition\n");
-    return 1;
-  }
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
+namespace {
 
+constexpr int kRuns = 20;
+
+struct Figures {
+  double ms_per_run = 0, floor = 0;
+  long lines = 0;
+  int64_t records = 0;  // catalogue records of one run
+};
+
+Figures measure(const fs::path& dir) {
+  fs::current_path(dir);
   ScriptedSession session;
   set_colours(current_edition().edition_colour, current_edition().number);
   settings.PRINTER = "FILE";
@@ -41,25 +41,32 @@ int main() {
   settings.FF = "Y";
   settings.DATADIR = "C";
   session->push_keys("Enter");  // the file name, asked by the first run only
+  Figures f;
+  f.ms_per_run = bench::time_ms([] {
+                   for (int i = 0; i < kRuns; ++i) write_summary(1 + i % 3);
+                 }) / kRuns;
+  std::ifstream in("SUMMARY.TXT", std::ios::binary);
+  for (std::string l; std::getline(in, l);) ++f.lines;
+  f.records = bench::dbf_shape(catalog_name()).records;
+  f.floor = bench::floor_ms({{catalog_name()}});
+  return f;
+}
 
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) write_summary(1 + i % 3);
-  auto t1 = std::chrono::steady_clock::now();
+}  // namespace
 
-  std::uintmax_t bytes = fs::file_size("SUMMARY.TXT");
-  long lines = 0;
-  {
-    std::ifstream in("SUMMARY.TXT", std::ios::binary);
-    std::string l;
-    while (std::getline(in, l)) ++lines;
+int main() {
+  bench::TempDir root("th_bench_summary");
+  std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run", "lines/second",
+              "peak KB");
+  for (int scale : {1, 10, 100}) {
+    const fs::path dir = root.path() / ("scale" + std::to_string(scale));
+    if (!bench::generate_sample(dir, scale, true, TH_SAMPLE_TOOL)) return 1;
+    Figures f;
+    long peak = 0;
+    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
+    std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", "collection summary to a file", scale, f.lines / kRuns,
+                f.ms_per_run, f.lines / (f.ms_per_run * kRuns / 1000), peak);
+    bench::gather("collection summary to a file", scale, f.ms_per_run, static_cast<double>(f.records), peak, f.floor);
   }
-  double seconds = std::chrono::duration<double>(t1 - t0).count();
-  std::printf("%-40s %6s %10s %12s %14s\n", "operation", "scale", "lines/run", "ms per run", "lines/second");
-  std::printf("%-40s %6d %10ld %12.2f %14.0f\n", "collection summary to a file", scale, lines / runs,
-              seconds * 1000 / runs, lines / seconds);
-  std::printf("(%ju bytes written in %d runs)\n", bytes, runs);
-
-  fs::current_path(old);
-  fs::remove_all(dir);
   return 0;
 }

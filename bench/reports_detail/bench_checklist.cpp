@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "editions/edition.h"
@@ -71,6 +72,8 @@ int main() {
   std::printf("%-40s %6d %10ld %12.2f %14.0f\n", "checklist to a file (loading included)", cards, lines / runs,
               seconds * 1000 / runs, lines / seconds);
   std::printf("(%ju bytes written in %d runs)\n", bytes, runs);
+  // Records: the value, name and quantity records of each card.
+  bench::gather("checklist of 1,723 cards to a file", -1, seconds * 1000 / runs, 3.0 * cards, bench::peak_rss_kb(), -1);
 
   fs::current_path(old);
   fs::remove_all(dir);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
@@ -62,28 +63,18 @@ void mark_first_player(int first, int last, int* own_first, int* own_last) {
   tbl_close();
 }
 
-double timed_checklist() {
-  auto t0 = std::chrono::steady_clock::now();
-  player_report(kPlayerChecklist);
-  auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(t1 - t0).count();
+double timed_checklist_ms() {
+  return bench::time_ms([] { player_report(kPlayerChecklist); });
 }
 
-}  // namespace
+struct Figures {
+  double own_ms = 0, all_ms = 0, floor = 0;
+  long long own_cards = 0, all_cards = 0;
+  int own_sets = 0, sets = 0;
+};
 
-int main() {
-  const int scale = 100;
-  fs::path dir = fs::temp_directory_path() / ("th_bench_player_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::string cmd = std::string(TH_SAMPLE_TOOL) + " '" + dir.string() + "' --scale " + std::to_string(scale) +
-                    " --demo >/dev/null";
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "could not generate the sample edition\n");
-    return 1;
-  }
-  fs::path old = fs::current_path();
+Figures measure(const fs::path& dir) {
   fs::current_path(dir);
-
   ScriptedSession session;
   set_colours(current_edition().edition_colour, current_edition().number);
   settings.PRINTER = "FILE";
@@ -91,31 +82,47 @@ int main() {
   settings.FF = "Y";
   settings.DATADIR = "C";
   settings.VALFILE[0] = "1";
-  {
-    tbl_open(edition_config_name());
-    settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
-    tbl_close();
-  }
+  tbl_open(edition_config_name());
+  settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
+  tbl_close();
   session->push_keys("Enter");  // the file name, asked by the first run only
 
+  Figures f;
   int own_first = 0, own_last = 0;
   mark_first_player(0, 0, &own_first, &own_last);
-  const double own_seconds = timed_checklist();
-  const long long own_cards = cards_in_sets(own_first, own_last);
+  f.own_ms = timed_checklist_ms();
+  f.own_cards = cards_in_sets(own_first, own_last);
+  f.own_sets = own_last - own_first + 1;
+  f.sets = catalogue_records();
+  mark_first_player(1, f.sets, nullptr, nullptr);
+  f.all_ms = timed_checklist_ms();
+  f.all_cards = cards_in_sets(1, f.sets);
+  // The whole catalogue, name table and value table: what the wide run reads.
+  f.floor = bench::floor_ms({{catalog_name('C')}, {player_table_name()}, {value_file_name('1')}});
+  return f;
+}
 
-  const int sets = catalogue_records();
-  mark_first_player(1, sets, nullptr, nullptr);
-  const double all_seconds = timed_checklist();
-  const long long all_cards = cards_in_sets(1, sets);
+}  // namespace
 
-  std::printf("%-44s %6s %8s %10s %12s %14s\n", "operation", "scale", "sets", "cards", "ms", "cards/second");
-  std::printf("%-44s %6d %8d %10lld %12.2f %14.0f\n", "player checklist, his own range", scale,
-              own_last - own_first + 1, own_cards, own_seconds * 1000, own_cards / own_seconds);
-  std::printf("%-44s %6d %8d %10lld %12.2f %14.0f\n", "player checklist, the whole catalogue", scale, sets,
-              all_cards, all_seconds * 1000, all_cards / all_seconds);
-  std::printf("(%ju bytes written)\n", static_cast<std::uintmax_t>(fs::file_size("PLAYERS.TXT")));
-
-  fs::current_path(old);
-  fs::remove_all(dir);
+int main() {
+  bench::TempDir root("th_bench_player");
+  std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms", "cards/second",
+              "peak KB");
+  for (int scale : {1, 10, 100}) {
+    const fs::path dir = root.path() / ("scale" + std::to_string(scale));
+    if (!bench::generate_sample(dir, scale, true, TH_SAMPLE_TOOL)) return 1;
+    Figures f;
+    long peak = 0;
+    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
+    std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, his own range", scale, f.own_sets,
+                f.own_cards, f.own_ms, f.own_cards / (f.own_ms / 1000), peak);
+    std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, the whole catalogue", scale, f.sets,
+                f.all_cards, f.all_ms, f.all_cards / (f.all_ms / 1000), peak);
+    // Records: the value records of the sets scanned and their catalogue records.
+    bench::gather("player checklist, his own range", scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets),
+                  peak, -1);
+    bench::gather("player checklist, the whole catalogue", scale, f.all_ms,
+                  static_cast<double>(f.all_cards + f.sets), peak, f.floor);
+  }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "tools/sample/check_edition.h"
 #include "tools/sample/sample_edition.h"
 #include "tools/sample/write_sample.h"
@@ -57,6 +58,7 @@ int main() {
     double check = seconds_since(t0);
     std::printf("%-6d %10.0f %10.2f %10.2f %12.0f %10.2f%s\n", scale, records, build, write, records / write, check,
                 r.ok() ? "" : "  (problems found)");
+    bench::gather("sample edition: build and write", scale, (build + write) * 1000, records, bench::peak_rss_kb(), -1);
     std::filesystem::remove_all(tmpl);
   }
   std::printf("peak memory: %ld KB\n", peak_kb());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -85,6 +86,8 @@ int main() {
   std::printf("%-34s %14.0f\n", "random tbl_go", kJumps / jumps);
   std::printf("%-34s %14.0f\n", "raw sequential read (floor)", (bytes / 40.0) / raw);
   std::printf("%-34s %14ld\n", "peak RSS (KiB)", ru.ru_maxrss);
+  bench::gather("table scan, top + skip 1 (1,000,000 records)", -1, scan * 1000, seen, ru.ru_maxrss, raw * 1000);
+  bench::gather("table, random tbl_go", -1, jumps * 1000, kJumps, ru.ru_maxrss, -1);
   std::filesystem::remove_all(dir);
   return seen == kRecords ? 0 : 1;
 }
