@@ -19,6 +19,7 @@ struct HeldLock {
   int fd;
   dev_t dev;
   ino_t ino;
+  pid_t owner;  // a forked child inherits the list, not the locks
 };
 std::vector<HeldLock> g_held;
 
@@ -26,7 +27,7 @@ std::vector<HeldLock> g_held;
 // the file is closed, so one file is locked once even when both names lead to it.
 bool already_held(const struct stat& st) {
   for (const HeldLock& h : g_held)
-    if (h.dev == st.st_dev && h.ino == st.st_ino) return true;
+    if (h.dev == st.st_dev && h.ino == st.st_ino && h.owner == ::getpid()) return true;
   return false;
 }
 
@@ -78,7 +79,7 @@ pid_t instance_lock_take(const std::string& host) {
   if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, buf, static_cast<size_t>(len), 0) == len) {
     // The id is a courtesy for the message; the lock itself is what counts.
   }
-  g_held.push_back({fd, st.st_dev, st.st_ino});
+  g_held.push_back({fd, st.st_dev, st.st_ino, ::getpid()});
   return 0;
 }
 
