@@ -83,7 +83,9 @@ using Snapshot = std::map<std::string, std::string>;
 inline Snapshot snapshot(const fs::path& dir) {
   Snapshot s;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file()) s[e.path().filename().string()] = read_text(e.path());
+    // The lock file holds the id of the last process that ran there.
+    if (e.is_regular_file() && e.path().filename() != "TALHND.LCK")
+      s[e.path().filename().string()] = read_text(e.path());
   return s;
 }
 
