@@ -48,15 +48,18 @@ NdxFile* dbf_order(Table& t) { return t.indexes.empty() ? nullptr : t.indexes.ba
 
 bool dbf_index_replace(Table& t, const uint8_t* old_rec, const uint8_t* new_rec, int32_t recno) {
   bool ok = true;
+  const bool unsure = t.index_unsure == recno;
   for (auto& ix : t.indexes) {
     // An unchanged key keeps its entry; most record writes change only counts.
-    if (same_key(ix.ndx->expression(), old_rec, new_rec)) continue;
+    // (Removing an absent entry and inserting a present one change nothing.)
+    if (!unsure && same_key(ix.ndx->expression(), old_rec, new_rec)) continue;
     std::string why;
     if (!ix.ndx->remove(old_rec, recno, &why) || !ix.ndx->insert(new_rec, recno, &why)) {
       dbf_report_name(ix.ndx->dos_name(), "the index was not updated: " + why);
       ok = false;
     }
   }
+  t.index_unsure = ok ? (unsure ? 0 : t.index_unsure) : recno;
   return ok;
 }
 
@@ -69,6 +72,7 @@ bool dbf_index_append(Table& t, const uint8_t* rec, int32_t recno) {
       ok = false;
     }
   }
+  if (!ok) t.index_unsure = recno;
   return ok;
 }
 
@@ -97,6 +101,14 @@ int idx_open(const std::string& name) {
   std::unique_ptr<NdxFile> ndx = NdxFile::open(name, t->fields, &why);
   if (!ndx) {
     dbf_report_text(why.empty() ? name + ": cannot open the index" : why);
+    return -1;
+  }
+  // A tree whose pages point astray would walk as a short or empty list and
+  // the user would see sets silently missing; refusing it names the damage.
+  // Indexes opened as they are (not rebuilt) are the small catalogue orders,
+  // so the whole-tree check costs little.
+  if (std::string damage = ndx->check(); !damage.empty()) {
+    dbf_report_text(name + ": the index is damaged (" + damage + ")");
     return -1;
   }
   return add_index(*t, std::move(ndx));
