@@ -87,12 +87,23 @@ int wait_for_file(const std::string& name) {
 void write_with_retry(int32_t r) {
   do {
     retry_flag = 0;
+    const int32_t count_before = tbl_reccount();
     if (tbl_write(r) != 0) {
+      // An append that got as far as the table before failing (its index
+      // upkeep, say) is retried as a rewrite of that record, never as a second copy.
+      if ((r <= 0 || r > count_before) && tbl_reccount() > count_before) r = tbl_reccount();
       retry_flag = 1;
       compose_failure(tbl_name());
       show_error_box(message_buffer);
     }
   } while (retry_flag);
+}
+
+void pack_with_retry() {
+  while (tbl_pack() != 0) {
+    compose_failure(tbl_name());
+    show_error_box(message_buffer);
+  }
 }
 
 const char* critical_error_text() {

@@ -29,6 +29,9 @@ int probe_file(const std::string& name);
 // Writes the selected table's record buffer as record r until it succeeds,
 // showing why after every failure.
 void write_with_retry(int32_t r);
+// Packs the selected table until it succeeds, showing why after every failure
+// (a failed pack leaves the table as it was).
+void pack_with_retry();
 
 // The text of a pending critical error (or of the DOS error of the failing
 // call) in message_buffer, or nullptr when none is pending. Clears the state.

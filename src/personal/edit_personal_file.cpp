@@ -101,6 +101,9 @@ void order_personal_file(int order) {
   // open twice when the user comes back to an order.
   if (personal.index >= 0) idx_close(personal.index);
   personal.index = idx_create(personal_index_name(order), personal_index_key(order), 0, 0);
+  // Without its index the list has no order to show: the same end as a
+  // catalogue index that cannot be opened.
+  if (personal.index < 0) fatal_end(3, 0);
 }
 
 void edit_personal_file() {

@@ -45,7 +45,7 @@ void store_totals(const PersonalTotals& sum) {
 }  // namespace
 
 void leave_personal_file() {
-  if (personal.marks_changed) tbl_pack();
+  if (personal.marks_changed) pack_with_retry();
   PersonalTotals sum = add_up();
   tbl_close();
   personal.table = -1;

@@ -163,7 +163,7 @@ void add_personal_line() {
   if (!saved) return;
   tbl_go(0);
   store_form(t);
-  tbl_write(0);
+  write_with_retry(0);
   tbl_top();
   fill_personal_page();
 }
@@ -185,7 +185,7 @@ void modify_personal_line() {
   const int32_t recno = row.recno;
   tbl_go(recno);
   store_form(t);
-  tbl_write(recno);
+  write_with_retry(recno);
   tbl_go(recno);
   fill_personal_page();
 }

@@ -42,6 +42,9 @@ struct Table {
   std::vector<uint8_t> scratch;  // records read for index work, apart from the buffer
 
   std::vector<OpenIndex> indexes;  // the last one orders the table
+  // A record whose index upkeep failed: its entries may be out of step, so its
+  // next write puts them right even when its key does not change.
+  int32_t index_unsure = 0;
   bool cursor_synced = false;      // the ordering index's cursor stands on recno
 };
 
