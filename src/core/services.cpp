@@ -99,6 +99,23 @@ void write_with_retry(int32_t r) {
   } while (retry_flag);
 }
 
+void show_file_failure(const std::string& name) {
+  compose_failure(name);
+  show_error_box(message_buffer);
+}
+
+int create_index_with_retry(const std::string& name, const std::string& key) {
+  for (;;) {
+    critical_error.pending = false;
+    set_last_dos_error(0);
+    const int ref = idx_create(name, key, 0, 0);
+    if (ref >= 0) return ref;
+    // Only a failing disk is worth asking again; a key the library refuses stays refused.
+    if (!critical_error.pending && critical_error.last_dos_error == 0) return ref;
+    show_file_failure(name);
+  }
+}
+
 void pack_with_retry() {
   while (tbl_pack() != 0) {
     compose_failure(tbl_name());

@@ -29,6 +29,13 @@ int probe_file(const std::string& name);
 // Writes the selected table's record buffer as record r until it succeeds,
 // showing why after every failure.
 void write_with_retry(int32_t r);
+// Shows why a call on the file `name` failed (the pending critical error or
+// DOS error, else the request for its diskette) and waits for a key.
+void show_file_failure(const std::string& name);
+// Creates an index of the selected table (idx_create); a failure of the
+// disk is shown and the index built again until it succeeds. Any other
+// failure returns the negative reference.
+int create_index_with_retry(const std::string& name, const std::string& key);
 // Packs the selected table until it succeeds, showing why after every failure
 // (a failed pack leaves the table as it was).
 void pack_with_retry();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <climits>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,14 @@ int open_or_end(const std::string& name) {
 }
 
 void remove_file(const std::string& dos_name) { file_remove(dos_find_case(dos_resolve(dos_name).host)); }
+
+// Whether the file is there at all. A file that is there but cannot be read
+// (a diskette out, access refused) is not taken for absent: that would skip
+// the rebuild and leave the owned complete sets without their counts.
+bool present(const std::string& dos_name) {
+  std::error_code ec;
+  return std::filesystem::exists(dos_find_case(dos_resolve(dos_name).host), ec);
+}
 
 // ---- complete-sets rebuild ---------------------------------------------------
 
@@ -183,7 +192,9 @@ int rebuild_complete_sets(const Edition& ed) {
   const char drive = settings.data_drive();
   const std::string value_old = value_old_name(ed);
   const std::string quantity_old = on_data_drive(drive, quantity_old_name(ed));
-  if (probe_file(value_old) != 0 || probe_file(quantity_old) != 0) return 0;
+  if (!present(value_old) || !present(quantity_old)) return 0;
+  wait_for_file(value_old);
+  wait_for_file(quantity_old);
   show_progress(" Rebuilding COMPLETE SETS file...");
 
   std::vector<int32_t> old_numbers = read_old_numbers(value_old);

@@ -70,13 +70,10 @@ void toggle_mark() {
   PersonalRow& row = personal.rows[personal.current_row];
   const int32_t standing = tbl_recno();
   tbl_go(row.recno);
-  if (!tbl_is_deleted()) {
-    tbl_delete(row.recno);
-    row.marked = true;
-  } else {
-    tbl_recall(row.recno);
-    row.marked = false;
-  }
+  row.marked = !tbl_is_deleted();
+  // A mark that did not reach the disk is told and set again: the pack on
+  // leaving removes what the list showed marked, nothing else.
+  while ((row.marked ? tbl_delete(row.recno) : tbl_recall(row.recno)) != 0) show_file_failure(tbl_name());
   tbl_go(standing);
 }
 
@@ -100,10 +97,12 @@ void order_personal_file(int order) {
   // The index of the other order goes first, so that one index file is never
   // open twice when the user comes back to an order.
   if (personal.index >= 0) idx_close(personal.index);
-  personal.index = idx_create(personal_index_name(order), personal_index_key(order), 0, 0);
+  // A failing disk is told and the index built again (create_index_with_retry).
+  personal.index = create_index_with_retry(personal_index_name(order), personal_index_key(order));
+  if (personal.index >= 0) return;
   // Without its index the list has no order to show: the same end as a
   // catalogue index that cannot be opened.
-  if (personal.index < 0) fatal_end(3, 0);
+  fatal_end(3, 0);
 }
 
 void edit_personal_file() {

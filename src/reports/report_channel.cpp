@@ -86,7 +86,32 @@ std::string dos_text(const std::string& text) {
   return out;
 }
 
+// A destination whose opening failed, kept so that the retry the printer
+// error offers opens it again: a diskette put back or a printer switched on
+// then receives the report. Empty when there is nothing to open again (an
+// invalid file name stays failed).
+struct Reopen {
+  std::string host;
+  int flags = 0;
+};
+Reopen g_reopen;
+
+int open_destination(const std::string& host, int flags) {
+  int fd = file_open_host(host, flags, 0644);
+  g_reopen = fd >= 0 ? Reopen{} : Reopen{host, flags};
+  return fd;
+}
+
 bool write_destination(const std::string& text) {
+  if (ch.handle == kFailedHandle && !g_reopen.host.empty()) {
+    const int fd = open_destination(g_reopen.host, g_reopen.flags);
+    if (fd >= 0) {
+      // A port is opened without waiting for it, then written as usual.
+      const int fl = ::fcntl(fd, F_GETFL);
+      if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      ch.handle = fd;
+    }
+  }
   if (ch.handle < 0) return false;
   std::string out = dos_text(text);
   return file_write(ch.handle, out.data(), out.size());
@@ -168,7 +193,7 @@ void open_report_file() {
   } else if (!exists && !ch.file_chosen) {
     flags = O_RDWR | O_CREAT | O_TRUNC;
   }
-  int fd = file_open_host(dos_find_case(ch.path), flags, 0644);
+  int fd = open_destination(dos_find_case(ch.path), flags);
   ch.handle = fd >= 0 ? fd : kFailedHandle;
   ch.file_chosen = true;
 }
@@ -176,7 +201,7 @@ void open_report_file() {
 void open_port(const std::string& device) {
   // Not blocking at the open: a serial line without carrier or a pipe without
   // a reader must not hang the program; writes then wait as usual.
-  int fd = file_open_host(dos_device_host(device), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK, 0644);
+  int fd = open_destination(dos_device_host(device), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     ch.handle = kFailedHandle;
     return;
@@ -273,6 +298,7 @@ void report_reset_run() {
 
 void report_begin() {
   ch.handle = kNoHandle;
+  g_reopen = Reopen{};
   const std::tm now = clock_now();
   const std::string device = trim_right(settings.PRINTER);
   if (printer_is("FILE")) {

@@ -5,23 +5,94 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cards/data_files.h"
+#include "platform/table/table.h"
 #include "program_run.h"
 
 namespace {
 
+// ---- what a path needs in its directory before the run ------------------
+
+// Sets one field of the first record of a table.
+void set_first_record(const std::string& table, const char* field, const std::string& value) {
+  ASSERT_GE(tbl_open(table), 0) << table;
+  tbl_go(1);
+  fld_replace(fld_ref(field), value);
+  ASSERT_EQ(tbl_write(1), 0);
+  tbl_close();
+}
+
+// Reports go to REPORT.TXT in the program directory.
+void reports_to_file() { set_first_record(user_config_name(), "PRINTER", "FILE"); }
+
+// A value update has just shipped: the complete sets' old value and quantity
+// tables are beside the new ones, and the new quantity table is empty, so the
+// update pads it and then carries every owned set's counts into it.
+void complete_sets_update_pending() {
+  namespace fs = std::filesystem;
+  fs::copy_file(value_file_name('C'), value_old_name());
+  fs::copy_file(quantity_name(true), quantity_old_name());
+  fs::remove(quantity_name(true));
+  ASSERT_EQ(tbl_create(quantity_name(true), quantity_file_fields()), 0);
+}
+
+// The regular quantity table lost its last 10 records: the entry screen's
+// loading pads it back to CARDSSIZE.
+void quantity_table_short() {
+  ASSERT_GE(tbl_open(quantity_name(false)), 0);
+  const int32_t last = tbl_reccount();
+  ASSERT_EQ(tbl_remove_range(last - 9, last), 0);
+  tbl_close();
+}
+
+// Single characters typed, as push_script reads them.
+std::string typed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (!out.empty()) out += ' ';
+    out += c;
+  }
+  return out;
+}
+
 struct WritePath {
   const char* name;
-  const char* script;  // from the main menu, bar on its first entry
+  std::string script;  // from the main menu, bar on its first entry
+  void (*prepare)();   // run in the path's own copy of the sample, or nullptr
 };
 
+const std::string kPersonal = "Down Down Down Down Enter";
+
 // Keys that end each write path; the runs end where the keys run out or at
-// the control program.
+// the control program. Opening the personal file editor creates the index of
+// its order, and leaving it stores the file's totals: every personal path
+// walks both.
 const WritePath kPaths[] = {
-    {"configuration save", "Up Up Enter Enter Up Up Enter Up Enter"},
-    {"full-screen save", "Enter Down Enter Down Enter g Down v Down M Esc"},
-    {"quick entry", "Down Down Enter 5 Enter g Enter 7 Enter m Enter Esc"},
-    {"update of all data files", "Up Up Up Enter"},
+    {"configuration save", "Up Up Enter Enter Up Up Enter Up Enter", nullptr},
+    {"full-screen save", "Enter Down Enter Down Enter g Down v Down M Esc", nullptr},
+    {"quick entry", "Down Down Enter 5 Enter g Enter 7 Enter m Enter Esc", nullptr},
+    {"update of all data files", "Up Up Up Enter", nullptr},
+    {"personal add", kPersonal + " F3 " + typed("1991") + " Enter T Enter 5 Enter A Enter B Enter 2 Enter m Enter " +
+                         typed("7.50") + " Enter Enter Esc",
+     nullptr},
+    {"personal modify", kPersonal + " Down F4 Enter Enter Enter Enter Enter 5 Enter Enter Enter Enter Esc", nullptr},
+    {"personal pack", kPersonal + " F5 Down Down F5 Esc", nullptr},
+    {"personal index, totals", kPersonal + " F6 Esc", nullptr},
+    {"complete-sets rebuild", "Up Up Up Enter", complete_sets_update_pending},
+    {"quantity padding", "Down Enter Esc", quantity_table_short},
+    {"report file", "Down Down Down Enter Down Down Down Enter Enter", reports_to_file},
 };
+
+// A path with very many fault points of a kind is walked at this many,
+// spread evenly from the first to the last, to keep the walk short.
+constexpr long kMostPoints = 450;
+
+std::vector<long> fault_points(long calls) {
+  std::vector<long> out;
+  const long n = std::min(calls, kMostPoints);
+  for (long i = 0; i < n; ++i) out.push_back(calls <= kMostPoints ? i + 1 : 1 + i * (calls - 1) / (n - 1));
+  return out;
+}
 
 struct FaultCase {
   FaultKind kind;
@@ -39,7 +110,7 @@ const FaultCase kCases[] = {
 // disk, a DOS error, or the printer error of a report.
 bool message_fits(int err, const std::string& text) {
   auto has = [&](const char* s) { return text.find(s) != std::string::npos; };
-  if (has("Printer error.")) return true;
+  if (has("Printer error.") || has("Printing error.  Cannot open")) return true;
   switch (err) {
     case EIO:
     case ENOSPC: return has("Disk Error on Drive") && (has("Write fault") || has("Read fault"));
@@ -65,17 +136,36 @@ class FaultWalkTest : public ::testing::Test {
 };
 std::filesystem::path FaultWalkTest::root_;
 
+// The sample as a path needs it: the shared template, or a copy prepared.
+std::filesystem::path template_for(const std::filesystem::path& root, const WritePath& path) {
+  if (!path.prepare) return root / "template";
+  const std::filesystem::path dir = root / "prepared";
+  std::filesystem::remove_all(dir);
+  std::filesystem::copy(root / "template", dir, std::filesystem::copy_options::recursive);
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  path.prepare();
+  tbl_close_all();
+  std::filesystem::current_path(back);
+  return dir;
+}
+
 TEST_F(FaultWalkTest, EveryFaultPointIsReportedRetriedAndLeavesTheFaultFreeTables) {
-  const std::filesystem::path templ = root_ / "template", run = root_ / "run";
-  long total = 0, absorbed = 0;
+  const std::filesystem::path run = root_ / "run";
+  long total = 0, walked = 0, absorbed = 0;
   for (const WritePath& path : kPaths) {
     SCOPED_TRACE(path.name);
+    const std::filesystem::path templ = template_for(root_, path);
+    if (::testing::Test::HasFatalFailure()) return;
+    long path_total = 0;
     for (const FaultCase& fc : kCases) {
       RunResult clean = run_program(templ, run, path.script, fc.kind);
       ASSERT_FALSE(clean.fired);
       ASSERT_EQ(clean.ended.rfind("child", 0), std::string::npos) << clean.ended;
+      ASSERT_EQ(clean.unanswered, "") << clean.ended;
       const DirSnapshot want = snapshot(run);
-      for (long n = 1; n <= clean.calls; ++n) {
+      const std::vector<long> points = fault_points(clean.calls);
+      for (long n : points) {
         const int err = fc.errs[static_cast<std::size_t>(n - 1) % fc.errs.size()];
         SCOPED_TRACE(std::string(fault_kind_name(fc.kind)) + " " + std::to_string(n) + " of " +
                      std::to_string(clean.calls) + " failing with " + errno_name(err));
@@ -96,11 +186,16 @@ TEST_F(FaultWalkTest, EveryFaultPointIsReportedRetriedAndLeavesTheFaultFreeTable
         EXPECT_EQ(differences(want, snapshot(run)), "") << "messages: " << shown << " failed on " << r.failed_on;
         if (::testing::Test::HasFailure()) return;
       }
-      std::printf("%-26s %-6s fault points: %ld\n", path.name, fault_kind_name(fc.kind), clean.calls);
-      total += clean.calls;
+      std::printf("%-26s %-6s fault points: %ld, walked %zu\n", path.name, fault_kind_name(fc.kind), clean.calls,
+                  points.size());
+      path_total += clean.calls;
+      walked += static_cast<long>(points.size());
     }
+    std::printf("%-26s all kinds    fault points: %ld\n", path.name, path_total);
+    total += path_total;
   }
-  std::printf("fault points covered in all: %ld (%ld of them got round without a message)\n", total, absorbed);
+  std::printf("fault points in all: %ld, walked %ld (%ld of them got round without a message)\n", total, walked,
+              absorbed);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
 #include "program_fixture.h"
+#include "reports/report_channel.h"
 #include "screens/install_screens.h"
 
 // Every file of a directory by name, with its bytes. The lock file holds a
@@ -144,6 +145,15 @@ inline RunResult run_program_here(const std::string& dir, const std::string& scr
   wn_startup();
   push_script(fe, script);
   select_edition(3);
+  // Report files carry the time they were made; every run makes them at the same one.
+  set_report_clock([] {
+    std::tm when{};
+    when.tm_year = 126;
+    when.tm_mon = 11;
+    when.tm_mday = 12;
+    when.tm_hour = 16;
+    return when;
+  });
   set_exit_hook([](int status) { throw ProgramEnd{"exit " + std::to_string(status)}; });
   set_replace_hook([](const std::string&) { throw ProgramEnd{"control"}; });
   std::string program = dir + "/TALHNDH.EXE";
