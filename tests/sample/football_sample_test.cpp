@@ -71,7 +71,7 @@ TEST(FootballSample, QuantityTableLengthDecidesTheLayoutShipped) {
     SampleSources s = src;
     s.sets.resize(pacific + 1);
     s.sets[pacific].segments = {c.total - before - 110, 110};
-    s.settings.work_file = "1991-92 Topps";
+    s.settings.work_file = "1991 Topps";
     SampleEdition e;
     std::string error;
     const bool built = build_sample(s, football(), {}, &e, &error);

@@ -33,6 +33,13 @@ std::string season(int year) {
   return text;
 }
 
+// How a set's year reads in its name: baseball and football cards carry the
+// year of their season ("1991 Topps"), hockey and basketball cards the season
+// across two years ("1991-92 Upper Deck").
+std::string set_year(const Edition& ed, int year) {
+  return ed.number == 1 || ed.number == 2 ? std::to_string(year) : season(year);
+}
+
 std::string sort_key(const std::string& text, size_t width) {
   std::string key = text;
   for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -270,7 +277,7 @@ void build_catalog(const SampleSources& src, const Layout& lay, const Edition& e
       const SourceSet& s = src.sets[b];
       SampleSet set;
       set.year = s.year + kYearShift * copy;
-      set.name = season(set.year) + " " + s.label;
+      set.name = set_year(ed, set.year) + " " + s.label;
       set.maker = s.maker;
       set.first_card = s.first_card;
       for (size_t k = 0; k < s.segments.size(); ++k) set.seg[k].count = s.segments[k];
@@ -326,7 +333,7 @@ void set_ranges(SampleEdition* out) {
   }
 }
 
-bool build_complete_sets(const SampleSources& src, const std::vector<std::vector<int64_t>>& bases,
+bool build_complete_sets(const SampleSources& src, const Edition& ed, const std::vector<std::vector<int64_t>>& bases,
                          SampleEdition* out, std::string* error) {
   for (size_t b = 0; b < src.sets.size(); ++b) {
     const SourceSet& s = src.sets[b];
@@ -335,7 +342,7 @@ bool build_complete_sets(const SampleSources& src, const std::vector<std::vector
     for (int64_t v : bases[b]) sum += v;
     // Whole dollars: complete sets are priced as lots.
     int64_t base = std::max<int64_t>(100, (percent(sum, src.values.complete_percent) + 50) / 100 * 100);
-    SampleName name{season(s.year), s.label, "", false, 0, 0};
+    SampleName name{set_year(ed, s.year), s.label, "", false, 0, 0};
     if (display_name("", name.first, name.last).size() > static_cast<size_t>(kDisplayNameLimit))
       return fail(error, "complete set name too long: " + s.label);
     out->set_names.push_back(name);
@@ -421,7 +428,13 @@ void compute_totals(SampleEdition* out) {
 bool find_work_set(SampleEdition* out, std::string* error) {
   for (size_t r = 0; r < out->catalog.size(); ++r) {
     const SampleSet& set = out->catalog[r];
-    if (set.name == out->settings.work_file) {
+    // The lists may name it with the season ("1991-92 Topps") where the
+    // edition names its sets by the year alone, as when one sport's lists
+    // stand in for another's.
+    const bool named = set.name == out->settings.work_file ||
+                       (set.seg[0].letter != 'C' && season(set.year) + set.name.substr(set.name.find(' ')) ==
+                                                        out->settings.work_file);
+    if (named) {
       if (set.seg[0].letter == 'C' || set.cards() < 100)
         return fail(error, "the work file must be a regular set of 100 cards or more");
       out->work_set = static_cast<int32_t>(r) + 1;
@@ -470,7 +483,7 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
   if (!build_names(src, lay, &e, error)) return false;
   build_catalog(src, lay, ed, opt.scale, bases, &e);
   set_ranges(&e);
-  if (!build_complete_sets(src, bases, &e, error)) return false;
+  if (!build_complete_sets(src, ed, bases, &e, error)) return false;
   size_t rising = 0;
   for (const SourceStar& s : src.stars) rising += s.rising ? 1 : 0;
   if (rising != 20 || src.stars.size() != 40) return fail(error, "the stars list needs 20 rising and 20 falling");
