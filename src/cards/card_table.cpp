@@ -37,13 +37,6 @@ std::string rtrim(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-// Opens a table that must exist, asking for it until it is there; a table the
-// library refuses ends the run with status 1.
-void open_required(const std::string& name) {
-  wait_for_file(name);
-  if (tbl_open(name) < 0) refuse_and_end();
-}
-
 // Each segment is positioned once and then walked one record at a time, so
 // that every record of the set is read exactly once.
 void read_values(const SetSegment* seg, int used, int32_t* player_record) {

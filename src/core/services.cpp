@@ -72,6 +72,13 @@ void fatal_end(int n, int status) {
   end_run(status);
 }
 
+int open_required(const std::string& name) {
+  wait_for_file(name);
+  int ref = tbl_open(name);
+  if (ref < 0) refuse_and_end();
+  return ref;
+}
+
 int probe_file(const std::string& name) { return can_open_for_reading(name) ? 0 : -1; }
 
 int wait_for_file(const std::string& name) {

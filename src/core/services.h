@@ -24,6 +24,9 @@ void fatal_exit(int n);
 // Returns once the named file can be opened for reading, asking for it
 // ("Insert diskette ..." or the DOS failure) after every failed attempt.
 int wait_for_file(const std::string& name);
+// Opens a table that must exist: waits for its file (wait_for_file), then opens
+// it; a table the library refuses ends the run with status 1. Returns its reference.
+int open_required(const std::string& name);
 // 0 when the file can be opened for reading, -1 when not; asks nothing.
 int probe_file(const std::string& name);
 // Writes the selected table's record buffer as record r until it succeeds,

@@ -49,13 +49,6 @@ CardPlace place_of(int i) {
                    to_int32(settings.BEG_CARDS[k]) + (i - before) - 1};
 }
 
-int open_required(const std::string& name) {
-  wait_for_file(name);
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 QuickTables open_tables() {
   QuickTables t;
   t.quantity = open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));

@@ -48,15 +48,6 @@ bool owns_any(const Counts& c) {
   return sum > 0;
 }
 
-// Opens a table that must exist: asks for it until it is there; a table the
-// library refuses ends the run.
-int open_required(const std::string& name) {
-  wait_for_file(name);
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 int open_or_end(const std::string& name) {
   int ref = tbl_open(name);
   if (ref < 0) refuse_and_end();

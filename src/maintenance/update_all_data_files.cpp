@@ -32,15 +32,6 @@ constexpr int kBarWidth = 30;
 // the progress lines follow the walk at this pace instead.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(40);
 
-// Opens a table that must exist, asking for it until it is there; a table the
-// library refuses ends the run with status 1.
-int open_required(const std::string& name) {
-  wait_for_file(name);
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 // ---- personal file ------------------------------------------------------------
 
 struct PersonalSums {

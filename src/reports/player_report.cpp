@@ -60,13 +60,6 @@ struct Totals {
   int64_t cents = 0;
 };
 
-int open_required(const std::string& name) {
-  wait_for_file(name);
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 // Whole numbers as the tables hold them, truncated toward zero and kept
 // within 32 bits whatever a damaged field holds.
 ReportTables open_report_tables() {

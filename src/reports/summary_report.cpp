@@ -45,13 +45,6 @@ struct Amounts {
 
 int64_t to_milli_cents(double cents) { return std::llround(cents * kMilli); }
 
-// Opens a table that must exist: waits for it, ends the run when the table
-// library refuses it.
-void open_required(const std::string& name) {
-  wait_for_file(name);
-  if (tbl_open(name) < 0) refuse_and_end();
-}
-
 Amounts personal_totals() {
   open_required(personal_totals_name(settings.data_drive()));
   int value = fld_ref("TOTALVALUE");
