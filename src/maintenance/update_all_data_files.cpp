@@ -1,5 +1,6 @@
 #include "maintenance/update_all_data_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -149,6 +150,15 @@ void close_table(int& ref) {
 // of the table count as blank. Returns the number of copies.
 int64_t read_quantities(const QuantityTable& q, const SetSegment* seg, int used) {
   tbl_select(q.ref);
+  // Most sets hold no copies: their count bytes are looked at, not parsed,
+  // and the card table is left alone (nothing reads it for such a set).
+  bool none = true;
+  for (int s = 0; s < used && none; ++s)
+    none = seg[s].count <= 0 || tbl_fields_zero(seg[s].first_quantity, seg[s].count, q.field, kConditions) == 1;
+  if (none) {
+    for (int s = 0; s < used; ++s) update_run.quantity_records += std::max<int32_t>(0, seg[s].count);
+    return 0;
+  }
   static std::vector<double> counts;
   int64_t copies = 0;
   int i = 1;

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# A collector with a demo collection in a hundredfold catalogue runs Update
+# A collector with a demo collection in a catalogue copied 160 times runs Update
 # All Data Files from the main menu: the progress bar fills as the walk goes
-# through the catalogue, and the main menu comes back. (A tenfold catalogue is
+# through the catalogue, and the main menu comes back. (Smaller catalogues are
 # updated faster than the screen can be read back.)
 set -euo pipefail
 edition=$1 sample=$2
 . "$(dirname "$0")/tmux_lib.sh"
 
-"$sample" "$WORK/run" --scale 100 --demo >/dev/null
+"$sample" "$WORK/run" --scale 160 --demo >/dev/null
 cp "$edition" "$WORK/run/TALHNDH.EXE"
 
 start "$WORK/run" ./TALHNDH.EXE
@@ -24,7 +24,7 @@ done
 states=$(sort -u "$seen" | wc -l)
 echo "bar states seen: $states"; sort -u "$seen" | head -5
 [ "$states" -ge 2 ] || { echo "the progress bar was not seen moving"; screen; exit 1; }
-grep -vqE ' of 5501$' "$seen" && { echo "the bar did not count the 5501 sets"; exit 1; }
+grep -vqE ' of 8801$' "$seen" && { echo "the bar did not count the 8801 sets"; exit 1; }
 wait_for " Exit To Control Program "
 wait_for "Current Work File:"
 echo "ok: the bar moved through the catalogue and the menu came back"

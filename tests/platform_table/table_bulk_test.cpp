@@ -52,6 +52,30 @@ TEST_F(BulkTest, RangesAndRefusals) {
   EXPECT_EQ(fld_double(count[0]), 4);
 }
 
+TEST_F(BulkTest, ZeroRunsAreToldWithoutReadingNumbers) {
+  make(12);  // COUNT: i % 10, blank on every third record; record 10 holds "0"
+  const int count[] = {fld_ref("COUNT")};
+  const int price[] = {fld_ref("PRICE")};
+  const struct {
+    int32_t first, count;
+    int zero;
+  } cases[] = {
+      {3, 1, 1},     // blank
+      {9, 1, 1},     // blank (every third)
+      {10, 1, 1},    // "0"
+      {9, 2, 1},     // both
+      {8, 3, 0},     // record 8 holds 8
+      {11, 1, 0},    // 1
+      {12, 5, 1},    // blank, and the rest lies past the end
+      {20, 5, 1},    // nothing of it in the table
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tbl_fields_zero(c.first, c.count, count, 1), c.zero) << c.first << "+" << c.count;
+  EXPECT_EQ(tbl_fields_zero(1, 12, price, 1), 0);
+  const int unknown[] = {9};
+  EXPECT_EQ(tbl_fields_zero(1, 1, unknown, 1), -1);
+}
+
 TEST_F(BulkTest, AFailedReadIsReported) {
   make(10);
   const int count[] = {fld_ref("COUNT")};
@@ -63,6 +87,7 @@ TEST_F(BulkTest, AFailedReadIsReported) {
   };
   set_file_ops(ops);
   EXPECT_EQ(tbl_read_numbers(1, 10, count, 1, out), -1);
+  EXPECT_EQ(tbl_fields_zero(1, 10, count, 1), -1);
   reset_file_ops();
   EXPECT_NE(all_messages().find("cannot be read"), std::string::npos);
 }

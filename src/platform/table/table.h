@@ -72,6 +72,12 @@ int fld_decimals(int field);
 // reporting when a field is unknown or the file cannot be read.
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
 
+// 1 when the numeric fields `fields[0..nfields)` read 0 (blank or zeros) in
+// every record of first..first+count-1 that the table holds, 0 when some may
+// not (read them with tbl_read_numbers), -1 after reporting a failure. Cheap:
+// the bytes are looked at, not parsed; the buffer and position stay.
+int tbl_fields_zero(int32_t first, int32_t count, const int* fields, int nfields);
+
 // Indexes of the selected table. The latest opened or created index orders it.
 int idx_open(const std::string& name);  // reference >= 0, negative on failure
 int idx_close(int ref);
