@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/screen_bench.h"
 #include "cards/card_table.h"
 #include "cards/data_files.h"
 #include "core/settings.h"
@@ -97,22 +98,7 @@ bool write_tables() {
          });
 }
 
-// Microseconds of one visit that stops when the script's keys run out (or on Esc).
-double visit(const std::string& script) {
-  ScriptedSession session;
-  session.fe().push_script(script);
-  std::string argv0 = (fs::current_path() / "TALHNDH.EXE").string();
-  char* argv[] = {argv0.data(), nullptr};
-  start_up(1, argv);
-  auto t0 = std::chrono::steady_clock::now();
-  try {
-    full_screen_entry();
-  } catch (const ScriptExhausted&) {
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  tbl_close_all();
-  return std::chrono::duration<double, std::micro>(t1 - t0).count();
-}
+double visit(const std::string& script) { return bench::visit_us(full_screen_entry, script); }
 
 // The fastest of a few visits, so that one slow run of the machine does not count.
 double best_visit(const std::string& script) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/screen_bench.h"
 #include "cards/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
@@ -69,22 +70,7 @@ bool write_personal_file() {
   return true;
 }
 
-// Microseconds of one visit that stops when the script's keys run out.
-double visit(const std::string& script) {
-  ScriptedSession session;
-  session.fe().push_script(script);
-  std::string argv0 = (fs::current_path() / "TALHNDH.EXE").string();
-  char* argv[] = {argv0.data(), nullptr};
-  start_up(1, argv);
-  auto t0 = std::chrono::steady_clock::now();
-  try {
-    edit_personal_file();
-  } catch (const ScriptExhausted&) {
-  }
-  auto t1 = std::chrono::steady_clock::now();
-  tbl_close_all();
-  return std::chrono::duration<double, std::micro>(t1 - t0).count();
-}
+double visit(const std::string& script) { return bench::visit_us(edit_personal_file, script); }
 
 bool write_configs(int persort) {
   return one_record(edition_config_name(), edition_config_fields(),

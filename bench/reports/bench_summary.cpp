@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/screen_bench.h"
 #include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
@@ -35,11 +36,7 @@ struct Figures {
 Figures measure(const fs::path& dir) {
   fs::current_path(dir);
   ScriptedSession session;
-  set_colours(current_edition().edition_colour, current_edition().number);
-  settings.PRINTER = "FILE";
-  settings.PRTFILE = "SUMMARY ";
-  settings.FF = "Y";
-  settings.DATADIR = "C";
+  bench::report_to_file("SUMMARY ");
   session->push_keys("Enter");  // the file name, asked by the first run only
   Figures f;
   f.ms_per_run = bench::time_ms([] {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/screen_bench.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "editions/edition.h"
@@ -37,11 +38,7 @@ int main() {
   fs::current_path(dir);
 
   ScriptedSession session;
-  set_colours(current_edition().edition_colour, current_edition().number);
-  settings.PRINTER = "FILE";
-  settings.PRTFILE = "CHECK   ";
-  settings.FF = "Y";
-  settings.DATADIR = "C";
+  bench::report_to_file("CHECK   ");
   // One set over the first 1,723 value and quantity records of the demo
   // collection: real names, values and counts.
   settings.FILENAME = "BENCHMARK SET";

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/screen_bench.h"
 #include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
@@ -76,11 +77,7 @@ struct Figures {
 Figures measure(const fs::path& dir) {
   fs::current_path(dir);
   ScriptedSession session;
-  set_colours(current_edition().edition_colour, current_edition().number);
-  settings.PRINTER = "FILE";
-  settings.PRTFILE = "PLAYERS ";
-  settings.FF = "Y";
-  settings.DATADIR = "C";
+  bench::report_to_file("PLAYERS ");
   settings.VALFILE[0] = "1";
   tbl_open(edition_config_name());
   settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));

@@ -80,9 +80,7 @@ void read_names(int n, const int32_t* player_record) {
 
 void open_quantity_table() {
   const std::string name = quantity_name(settings.data_drive(), work_file_is_complete_sets());
-  wait_for_file(name);
-  quantity_slots.table = tbl_open(name);
-  if (quantity_slots.table < 0) refuse_and_end();
+  quantity_slots.table = open_required(name);
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
 }
 

@@ -109,8 +109,7 @@ void select_work_file() {
   workfile_box = nullptr;
 
   name_buffer = catalog_name();
-  wait_for_file(name_buffer);
-  if (tbl_open(name_buffer) < 0) refuse_and_end();
+  open_required(name_buffer);
   set_page.name_field = fld_ref("FILENAME");
   const SetRecordFields fields = set_record_fields();
   int index = open_order(settings.SORTORDER);

@@ -47,8 +47,7 @@ void show_list(Window* w, int first_name, int last_name) {
 void view_stars() {
   close_main_header();
   const std::string name = stars_table_name();
-  wait_for_file(name);
-  if (tbl_open(name) < 0) refuse_and_end();
+  open_required(name);
   const int first_name = fld_ref("FNAME");
   const int last_name = fld_ref("LNAME");
   Window* rising = open_list(3, " RISING STARS ");

@@ -28,9 +28,7 @@ void look_up_fields() {
 
 void open_personal_file() {
   const std::string name = personal_name();
-  wait_for_file(name);
-  personal.table = tbl_open(name);
-  if (personal.table < 0) refuse_and_end();
+  personal.table = open_required(name);
   look_up_fields();
 }
 

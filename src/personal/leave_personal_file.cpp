@@ -33,8 +33,7 @@ PersonalTotals add_up() {
 
 void store_totals(const PersonalTotals& sum) {
   const std::string name = personal_totals_name(settings.data_drive());
-  wait_for_file(name);
-  if (tbl_open(name) < 0) refuse_and_end();
+  open_required(name);
   tbl_go(1);
   fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
   fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));

@@ -34,8 +34,7 @@ void personal_file_report() {
   show_progress("  Printing report...  ");
 
   const std::string name = personal_name(settings.data_drive());
-  wait_for_file(name);
-  if (tbl_open(name) < 0) refuse_and_end();
+  open_required(name);
   const PersonalFields f = resolve_fields();
   // Built afresh each time, so the report is in this order whatever order
   // the editor last used.

@@ -5,11 +5,7 @@
 #include "platform/table/table.h"
 
 int open_player_table() {
-  const std::string name = player_table_name();
-  wait_for_file(name);
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
+  return open_required(player_table_name());
 }
 
 PlayerFields player_fields() {

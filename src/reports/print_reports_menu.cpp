@@ -102,9 +102,7 @@ void run_detail_for_selected_sets(int report) {
   const std::string kept_noun = settings.item_noun;
 
   name_buffer = catalog_name();
-  wait_for_file(name_buffer);
-  const int catalog = tbl_open(name_buffer);
-  if (catalog < 0) refuse_and_end();
+  const int catalog = open_required(name_buffer);
   const SetRecordFields f = set_record_fields();
   const int print_field = fld_ref("PRINT");
   // The questions come once for the whole run, even when the selection was

@@ -142,8 +142,7 @@ void mark_sets_with_cards(const Fields& f) {
 void select_card_sets() {
   close_main_header();
   name_buffer = catalog_name();
-  wait_for_file(name_buffer);
-  if (tbl_open(name_buffer) < 0) refuse_and_end();
+  open_required(name_buffer);
   const Fields f{fld_ref("FILENAME"), fld_ref("TOTALCARDS"), fld_ref("PRINT")};
 
   Window* help = open_window(3);

@@ -10,16 +10,7 @@
 #include "personal/edit_personal_file.h"
 #include "program_fixture.h"
 
-struct Line {
-  int year;
-  std::string card_type;
-  int card_no;
-  std::string first, last;
-  int quantity;
-  std::string condition;
-  double value;
-  bool marked = false;
-};
+using Line = PersonalLine;
 
 class PersonalTest : public ProgramDirTest {
  protected:
@@ -32,22 +23,7 @@ class PersonalTest : public ProgramDirTest {
     ed["PERSORT"] = std::to_string(persort);
     ed["SORTORDER"] = "3";
     write_configs(default_user_config(), ed);
-    ASSERT_EQ(tbl_create(personal_name(), personal_file_fields()), 0);
-    ASSERT_GE(tbl_open(personal_name()), 0);
-    for (const Line& l : lines) {
-      tbl_go(0);
-      fld_replace(fld_ref("YEAR"), l.year);
-      fld_replace(fld_ref("CARD_TYPE"), l.card_type);
-      fld_replace(fld_ref("CARD_NO"), l.card_no);
-      fld_replace(fld_ref("FNAME"), l.first);
-      fld_replace(fld_ref("LNAME"), l.last);
-      fld_replace(fld_ref("QUANTITY"), l.quantity);
-      fld_replace(fld_ref("CONDITION"), l.condition);
-      fld_replace(fld_ref("TOT_VALUE"), l.value);
-      ASSERT_EQ(tbl_write(0), 0);
-      if (l.marked) tbl_delete(tbl_recno());
-    }
-    tbl_close();
+    write_personal_file(lines);
   }
   // Runs the editor with a script ("{F3}1991{Enter}"); true when it returned
   // (Esc), false when the keys ran out with the editor still on the screen.

@@ -6,37 +6,9 @@
 
 namespace {
 
-struct PersonalLine {
-  int year;
-  std::string card_type;
-  int card_no;
-  std::string first, last;
-  int quantity;
-  std::string condition;
-  double value;
-  bool marked = false;
-};
-
 class PersonalReportTest : public DetailDirTest {
  protected:
-  void write_personal(const std::vector<PersonalLine>& lines) {
-    ASSERT_EQ(tbl_create(personal_name(), personal_file_fields()), 0);
-    ASSERT_GE(tbl_open(personal_name()), 0);
-    for (const PersonalLine& l : lines) {
-      tbl_go(0);
-      fld_replace(fld_ref("YEAR"), l.year);
-      fld_replace(fld_ref("CARD_TYPE"), l.card_type);
-      fld_replace(fld_ref("CARD_NO"), l.card_no);
-      fld_replace(fld_ref("FNAME"), l.first);
-      fld_replace(fld_ref("LNAME"), l.last);
-      fld_replace(fld_ref("QUANTITY"), l.quantity);
-      fld_replace(fld_ref("CONDITION"), l.condition);
-      fld_replace(fld_ref("TOT_VALUE"), l.value);
-      ASSERT_EQ(tbl_write(0), 0);
-      if (l.marked) tbl_delete(tbl_recno());
-    }
-    tbl_close();
-  }
+  void write_personal(const std::vector<PersonalLine>& lines) { write_personal_file(lines); }
   std::vector<std::string> report() { return split_lines(report_file([] { personal_file_report(); })); }
 };
 

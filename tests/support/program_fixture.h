@@ -103,6 +103,38 @@ inline bool make_sample(const std::string& dir, int scale = 1, bool demo = false
   return ok;
 }
 
+// One line of the personal file, as a test writes it.
+struct PersonalLine {
+  int year;
+  std::string card_type;
+  int card_no;
+  std::string first, last;
+  int quantity;
+  std::string condition;
+  double value;
+  bool marked = false;
+};
+
+// Writes the personal file afresh with these lines (marked ones deleted).
+inline void write_personal_file(const std::vector<PersonalLine>& lines) {
+  ASSERT_EQ(tbl_create(personal_name(), personal_file_fields()), 0);
+  ASSERT_GE(tbl_open(personal_name()), 0);
+  for (const PersonalLine& l : lines) {
+    tbl_go(0);
+    fld_replace(fld_ref("YEAR"), l.year);
+    fld_replace(fld_ref("CARD_TYPE"), l.card_type);
+    fld_replace(fld_ref("CARD_NO"), l.card_no);
+    fld_replace(fld_ref("FNAME"), l.first);
+    fld_replace(fld_ref("LNAME"), l.last);
+    fld_replace(fld_ref("QUANTITY"), l.quantity);
+    fld_replace(fld_ref("CONDITION"), l.condition);
+    fld_replace(fld_ref("TOT_VALUE"), l.value);
+    ASSERT_EQ(tbl_write(0), 0);
+    if (l.marked) tbl_delete(tbl_recno());
+  }
+  tbl_close();
+}
+
 // Each test runs in a fresh program directory holding the two configuration
 // tables and the two program files, with the scripted screen and the hooks
 // that turn the end of a run into an exception.
