@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           libncurses-dev tmux iconv-data libdbd-xbase-perl python3-dbfread python3-dbf
-          python3-pyte pgdbf)
+          python3-pyte pgdbf strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 3;
+// Best of many: the figures are a few milliseconds, and a shared machine
+// disturbs single runs by as much.
+constexpr int kRuns = 20;
 
 struct Figures {
   double wall_ms = 0;    // best run

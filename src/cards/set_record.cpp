@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cards/card_table.h"
 #include "core/settings.h"
 #include "platform/table/table.h"
 
@@ -19,16 +20,39 @@ SetRecordFields set_record_fields() {
   return f;
 }
 
+namespace {
+
+void load_segment(const SetRecordFields& f, int k) {
+  fld_get(f.valfil[k], &settings.VALFILE[k]);
+  settings.BEG_NO[k] = fld_double(f.beg[k]);
+  settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
+}
+
+}  // namespace
+
+void load_placement_from_record(const SetRecordFields& f) {
+  for (int k = 0; k < 3; ++k) settings.NO_CARDS[k] = fld_double(f.nocard[k]);
+  SetSegment seg[3];
+  const int used = used_segments(seg);  // which are in use depends on the counts alone
+  for (int k = 0; k < 3; ++k) {
+    if (k < used) {
+      load_segment(f, k);
+    } else {
+      settings.VALFILE[k].clear();
+      settings.BEG_NO[k] = settings.BEG_CARDS[k] = 0;
+    }
+  }
+}
+
 void load_work_file_from_record(const SetRecordFields& f) {
-  std::string name = fld_str(f.name);
+  // Into the settings' own strings, which keep their room from set to set.
+  std::string& name = settings.FILENAME;
+  fld_get(f.name, &name);
   const std::size_t end = name.find_last_not_of(' ');
   name.resize(end == std::string::npos ? (name.empty() ? 0 : 1) : end + 1);
-  settings.FILENAME = name;
   settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
   for (int k = 0; k < 3; ++k) {
-    settings.VALFILE[k] = fld_str(f.valfil[k]);
-    settings.BEG_NO[k] = fld_double(f.beg[k]);
-    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
+    load_segment(f, k);
     settings.NO_CARDS[k] = fld_double(f.nocard[k]);
   }
   settings.item_noun = item_noun_for(settings.VALFILE[0]);

@@ -17,3 +17,10 @@ SetRecordFields set_record_fields();
 // finds its record by prefix), FIRSTCARD truncated to 16 bits, the segments as
 // stored, and item_noun by the value-file letter of segment 1.
 void load_work_file_from_record(const SetRecordFields& f);
+
+// Copies only what places the set's counts and values from the selected
+// catalogue's current record: the three card counts, and the value-file
+// letter, first value and first quantity of the segments in use (those of
+// the other segments read blank: no rule looks at them). A walk over every
+// set reads the whole record only for the sets it works on.
+void load_placement_from_record(const SetRecordFields& f);

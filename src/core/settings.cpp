@@ -21,10 +21,11 @@ int16_t to_int16(double value) {
 }
 
 int32_t to_int32(double value) {
-  double t = std::trunc(value);
-  if (!(t > -2147483648.0)) return INT32_MIN;
-  if (t > 2147483647.0) return INT32_MAX;
-  return static_cast<int32_t>(t);
+  // The conversion itself cuts the fraction towards zero; only the range is
+  // checked first (NaN reads as the lowest value).
+  if (!(value > -2147483649.0)) return INT32_MIN;
+  if (value >= 2147483648.0) return INT32_MAX;
+  return static_cast<int32_t>(value);
 }
 
 int8_t to_count(double value) {

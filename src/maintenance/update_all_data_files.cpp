@@ -32,6 +32,9 @@ constexpr int kBarWidth = 30;
 // Redrawing for every set would make a large catalogue wait on the terminal;
 // the progress lines follow the walk at this pace instead.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(40);
+// Reading the clock costs more than passing a set without copies, so it is
+// read at every 16th set only.
+constexpr int64_t kClockEvery = 16;
 
 // ---- personal file ------------------------------------------------------------
 
@@ -89,6 +92,7 @@ void draw_bar(int64_t done, int64_t total) {
 // Whether the walk's progress lines are due: the first and last set always,
 // others once the redraw interval has passed.
 bool progress_due(Progress& p, int64_t k) {
+  if (p.drawn && k != p.total && k % kClockEvery != 0) return false;
   auto now = std::chrono::steady_clock::now();
   if (p.drawn && k != p.total && now - p.last < kRedrawInterval) return false;
   p.drawn = true;
@@ -146,19 +150,23 @@ void close_table(int& ref) {
   ref = -1;
 }
 
-// Counts into entries 1..N, each segment read in bulk; records past the end
-// of the table count as blank. Returns the number of copies.
-int64_t read_quantities(const QuantityTable& q, const SetSegment* seg, int used) {
+// Whether every count of the set's segments is blank or zero, told from the
+// bytes without parsing them (most sets hold no copies); such a set's
+// records are counted as read.
+bool counts_all_zero(const QuantityTable& q, const SetSegment* seg, int used) {
   tbl_select(q.ref);
-  // Most sets hold no copies: their count bytes are looked at, not parsed,
-  // and the card table is left alone (nothing reads it for such a set).
-  bool none = true;
-  for (int s = 0; s < used && none; ++s)
-    none = seg[s].count <= 0 || tbl_fields_zero(seg[s].first_quantity, seg[s].count, q.field, kConditions) == 1;
-  if (none) {
-    for (int s = 0; s < used; ++s) update_run.quantity_records += std::max<int32_t>(0, seg[s].count);
-    return 0;
-  }
+  for (int s = 0; s < used; ++s)
+    if (seg[s].count > 0 && tbl_fields_zero(seg[s].first_quantity, seg[s].count, q.field, kConditions) != 1)
+      return false;
+  for (int s = 0; s < used; ++s) update_run.quantity_records += std::max<int32_t>(0, seg[s].count);
+  return true;
+}
+
+// Counts into entries 1..N, each segment read in bulk; records past the end
+// of the table count as blank. Returns the number of copies. A set without
+// copies leaves the card table alone (nothing reads it for such a set).
+int64_t read_quantities(const QuantityTable& q, const SetSegment* seg, int used) {
+  if (counts_all_zero(q, seg, used)) return 0;
   static std::vector<double> counts;
   int64_t copies = 0;
   int i = 1;
@@ -209,19 +217,21 @@ struct ValueTables {
   }
 };
 
+// Each segment's values read in bulk, just the segment's records: the sets
+// that hold copies lie scattered over the value tables.
 void read_values(ValueTables& v, const SetSegment* seg, int used) {
+  static std::vector<double> values;
   int i = 1;
   for (int s = 0; s < used; ++s) {
     v.select(seg[s].letter);
     const int base = v.base[static_cast<unsigned char>(seg[s].letter)];
-    for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
-      if (c == 0 ? tbl_go(seg[s].first_value) : tbl_skip(1)) {
-        card_table[i].base_value = 0;  // a segment running past its table: blank values
-        continue;
-      }
-      ++update_run.value_records;
-      card_table[i].base_value = to_int32(fld_double(base));
-    }
+    const int32_t n = std::max<int32_t>(seg[s].count, 0);
+    values.resize(static_cast<std::size_t>(n));
+    int32_t got = seg[s].first_value >= 1 ? tbl_read_numbers(seg[s].first_value, n, &base, 1, values.data()) : 0;
+    if (got < 0) got = 0;
+    update_run.value_records += got;
+    // A segment running past its table has blank values.
+    for (int32_t c = 0; c < n; ++c, ++i) card_table[i].base_value = c < got ? to_int32(values[static_cast<std::size_t>(c)]) : 0;
   }
 }
 
@@ -237,13 +247,28 @@ void refuse_set() {
   if (update_run.sets_refused++ == 0) update_run.first_refused = settings.FILENAME;
 }
 
+// A regular set whose counts are all blank or zero, told from its segments
+// alone: it keeps its totals and nothing more of its record is read.
+bool passes_without_copies(Walk& w) {
+  if (work_file_is_complete_sets() || !set_load_refusal().empty()) return false;
+  SetSegment seg[3];
+  const int used = used_segments(seg);
+  if (w.regular.ref < 0) w.regular = open_quantity_table();
+  const bool none = counts_all_zero(w.regular, seg, used);
+  tbl_select(w.catalog);
+  return none;
+}
+
 // One catalogue record: its counts, and where it holds copies its values and
 // new totals. The catalogue is selected again on return.
 void update_set(Walk& w, int64_t k) {
-  // The record becomes the work file, so that its segments are read the way
-  // the current set's are.
-  load_work_file_from_record(w.fields.set);
+  // The record's placement becomes the work file's, so that its counts are
+  // found the way the current set's are; the whole record follows where the
+  // set is worked on or named on the screen.
+  load_placement_from_record(w.fields.set);
   const bool due = progress_due(w.progress, k);
+  if (!due && passes_without_copies(w)) return;
+  load_work_file_from_record(w.fields.set);
   if (due) {
     ++update_run.progress_draws;
     show_set_line(" Reading %s quantities...", settings.FILENAME);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +59,68 @@ TEST(NumericFieldText, ParsesFieldTexts) {
       {"99.", 99},          {"12,", 12},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(dbf_parse_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The plain reading of a field's text, written out separately from the
+// program's: blanks and NULs, a sign and blanks, digits with at most one point
+// or comma; the first other character ends the number.
+double plain_reading(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\0')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    negative = s[i++] == '-';
+    while (i < s.size() && s[i] == ' ') ++i;
+  }
+  std::string number;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      number += s[i];
+    } else if ((s[i] == '.' || s[i] == ',') && !point) {
+      number += '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (number.find_first_of("0123456789") == std::string::npos) return 0;
+  const double v = std::strtod(number.c_str(), nullptr);
+  return negative ? -v : v;
+}
+
+// Every text of up to five characters over an alphabet of blanks, NULs,
+// digits, signs, points and the bytes next to the digits, and texts of six to
+// ten characters drawn at random: the quick ways of reading whole numbers
+// must read what the plain reading reads.
+TEST(NumericFieldText, EveryShortTextReadsAsThePlainReading) {
+  const std::string alphabet = std::string(" \0", 2) + "019-+.,/:!A" + "\x10\x29\xB0\xB9";
+  int failures = 0;
+  auto check = [&](const std::string& text) {
+    const double got = dbf_parse_number(text), want = plain_reading(text);
+    if (got != want && ++failures <= 10) ADD_FAILURE() << '"' << text << "\" read " << got << ", not " << want;
+  };
+  std::string text;
+  std::function<void(size_t)> all = [&](size_t len) {
+    if (text.size() == len) return check(text);
+    for (char c : alphabet) {
+      text.push_back(c);
+      all(len);
+      text.pop_back();
+    }
+  };
+  for (size_t len = 0; len <= 5; ++len) all(len);
+  std::mt19937 random(12);
+  // Longer ones: blanks, then digits, and now and then one character of the
+  // alphabet put anywhere.
+  for (int k = 0; k < 200000; ++k) {
+    const size_t len = 6 + random() % 5, blanks = random() % (len + 1);
+    text.assign(blanks, ' ');
+    while (text.size() < len) text.push_back(static_cast<char>('0' + random() % 10));
+    if (random() % 2) text[random() % len] = alphabet[random() % alphabet.size()];
+    check(text);
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace

@@ -52,6 +52,32 @@ TEST_F(BulkTest, RangesAndRefusals) {
   EXPECT_EQ(fld_double(count[0]), 4);
 }
 
+// A run picked out of a large table reads its own records, not a block
+// ahead of them; a walk over the whole table reads it in large blocks.
+TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
+  make(30000);  // 14-byte records
+  const int fields[] = {fld_ref("COUNT"), fld_ref("PRICE")};
+  static size_t bytes;
+  static int reads;
+  FileOps ops = system_file_ops();
+  ops.pread = [](int fd, void* b, size_t n, off_t off) {
+    bytes += n;
+    ++reads;
+    return ::pread(fd, b, n, off);
+  };
+  set_file_ops(ops);
+  bytes = 0;
+  std::vector<double> out(2 * 30000);
+  ASSERT_EQ(tbl_read_numbers(7000, 10, fields, 2, out.data()), 10);
+  EXPECT_EQ(bytes, 10u * 14u);
+  EXPECT_EQ(out[0], 0);        // record 7000: a multiple of 10, held as 0
+  EXPECT_EQ(out[3], 8751.25);  // record 7001's price
+  reads = 0;
+  for (int32_t first = 1; first <= 30000; first += 100) tbl_fields_zero(first, 100, fields, 1);
+  EXPECT_LE(reads, 3) << "420,000 bytes in blocks of 256 KiB";
+  reset_file_ops();
+}
+
 TEST_F(BulkTest, ZeroRunsAreToldWithoutReadingNumbers) {
   make(12);  // COUNT: i % 10, blank on every third record; record 10 holds "0"
   const int count[] = {fld_ref("COUNT")};

@@ -1,5 +1,6 @@
 // The table operations on tables this library writes.
 #include <fcntl.h>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "table_test_util.h"
@@ -105,6 +106,46 @@ TEST_F(TableOps, RewriteIsOneWriteOfTheWholeRecordInPlace) {
   after.erase(after.begin() + rec2, after.begin() + rec2 + 24);
   before.erase(before.begin() + rec2, before.begin() + rec2 + 24);
   EXPECT_EQ(after, before);  // nothing else moved, the header included
+}
+
+// A walk reads the file in large blocks, once, even where it rewrites
+// records as it goes; what it rewrote reads back as written, and after a
+// failed write the file itself is read again.
+TEST_F(TableOps, AWalkReadsInBlocksAndSeesWhatItRewrote) {
+  std::string p = make_cards("CARDS.DBF", 10000);  // 24-byte records: 240,000 bytes
+  ASSERT_GE(tbl_open(p), 0);
+  static int reads;
+  reads = 0;
+  FileOps ops = system_file_ops();
+  ops.pread = [](int fd, void* b, size_t n, off_t off) {
+    ++reads;
+    return ::pread(fd, b, n, off);
+  };
+  set_file_ops(ops);
+  const int price = fld_ref("PRICE");
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
+    if (tbl_recno() % 1000 != 0) continue;
+    fld_replace(price, 7.0);
+    ASSERT_EQ(tbl_write(tbl_recno()), 0);
+    ASSERT_EQ(tbl_go(tbl_recno()), kTblOk);
+    EXPECT_EQ(fld_double(price), 7.0) << tbl_recno();
+  }
+  EXPECT_LE(reads, 4) << "a 240,000-byte table in blocks of 64 KiB, the first read on opening";
+  for (int r = 1; r <= 10000; r += 333) {
+    ASSERT_EQ(tbl_go(r), kTblOk);
+    EXPECT_EQ(fld_double(price), r % 1000 == 0 ? 7.0 : r * 0.25) << r;
+  }
+  ASSERT_EQ(tbl_go(2000), kTblOk);
+  fld_replace(price, 9.0);
+  ops.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  set_file_ops(ops);
+  EXPECT_NE(tbl_write(2000), 0);
+  reset_file_ops();
+  ASSERT_EQ(tbl_go(2000), kTblOk);
+  EXPECT_EQ(fld_double(price), 7.0);  // the file's, not the failed write's
 }
 
 TEST_F(TableOps, AppendWritesRecordAndMarkerBeforeTheCount) {

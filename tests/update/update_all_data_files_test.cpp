@@ -381,6 +381,10 @@ class SmallUpdateTest : public UpdateTest {
         {"Two Parts", {"1", "2", " "}, {4, 1, 0}, {4, 6, 0}, {2, 1, 0}, 0, 0},
         {"Third Without Second", {"1", " ", "2"}, {1, 0, 2}, {1, 0, 7}, {1, 0, 1}, 77, 7},
         {"Complete Sets", {"C", " ", " "}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}, 0, 0},
+        // Copies in the second part only: the first part's counts are all 0.
+        {"Second Part Owned", {"1", "2", " "}, {2, 2, 0}, {2, 7, 0}, {1, 1, 0}, 11, 1},
+        // A second part described but not in use (no cards): its counts are not the set's.
+        {"Unused Second Part", {"1", "2", " "}, {1, 2, 0}, {1, 7, 0}, {1, 0, 0}, 55, 5},
     };
     write_rows(catalog_name(), set_catalog_fields(), sets, [](const SetRow& s) {
       fld_replace(fld_ref("FILENAME"), s.name);
@@ -426,6 +430,8 @@ TEST_F(SmallUpdateTest, EachSetGetsItsTotalsOrKeepsThem) {
       {"Two Parts", {54 + 3 * 2 + 2 * 21, 6}},
       {"Third Without Second", {77, 7}},
       {"Complete Sets", {2 * 180 + 1175, 3}},
+      {"Second Part Owned", {9 * 2348, 9}},  // mint at 999: 2347.65 a copy
+      {"Unused Second Part", {18 + 2 * 235, 3}},
   };
   ASSERT_EQ(after.size(), std::size(cases));
   for (std::size_t r = 0; r < after.size(); ++r) EXPECT_EQ(after[r], cases[r].expected) << cases[r].set;

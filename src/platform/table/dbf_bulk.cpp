@@ -3,8 +3,8 @@
 // costs little more than reading the file, instead of a positioning and a
 // parse per field and record.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos/file_io.h"
 #include "platform/table/dbf_number.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t kBulkBytes = 256 * 1024;
+constexpr int kMaxBulkFields = 32;
 
 // One-character fields (counts 0 to 9) are read directly; others as dBASE reads them.
 inline double number_at(const uint8_t* p, int width) {
@@ -25,15 +26,34 @@ inline double number_at(const uint8_t* p, int width) {
   return dbf_parse_number(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(width)));
 }
 
+// A blank (0x20) and a zero digit (0x30) are the only bytes that read 0x30
+// once bit 4 is set, so a run of them shows no difference from 0x30 after
+// that. Eight bytes a step, in a loop the compiler widens further: a run of
+// records of cards not held is told at the speed memory is read.
+bool blank_or_zero_bytes(const uint8_t* p, size_t n) {
+  constexpr uint64_t kBit4 = 0x1010101010101010ULL;
+  constexpr uint64_t kZeros = 0x3030303030303030ULL;
+  uint64_t diff = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    diff |= (w | kBit4) ^ kZeros;
+  }
+  for (; i < n; ++i) diff |= (p[i] | 0x10u) ^ 0x30u;
+  return diff == 0;
+}
+
 // Makes the table's read-ahead block hold records first..first+n-1 (all within
-// the table), reading forward in large steps so that a walk over consecutive
-// runs of records reads the file once. nullptr after reporting a failed read.
-const uint8_t* bulk_records(Table& t, int32_t first, int32_t n) {
+// the table). A walk over consecutive runs of records reads forward in large
+// steps (`ahead`), so that it reads the file once; a run picked out of a
+// table reads just itself. nullptr after reporting a failed read.
+const uint8_t* bulk_records(Table& t, int32_t first, int32_t n, bool ahead) {
   const size_t len = static_cast<size_t>(t.rec_len);
   if (t.block_n > 0 && first >= t.block_first && first + n <= t.block_first + t.block_n)
     return t.block.data() + static_cast<size_t>(first - t.block_first) * len;
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  const int32_t want = std::min(std::max(n, step), t.count - first + 1);
+  const int32_t want = ahead ? std::min(std::max(n, step), t.count - first + 1) : n;
   t.block.resize(static_cast<size_t>(want) * len);
   t.block_n = 0;
   size_t got = 0;
@@ -50,53 +70,61 @@ const uint8_t* bulk_records(Table& t, int32_t first, int32_t n) {
   return t.block.data();
 }
 
-// Field positions of the selected table's fields; false after reporting an unknown one.
-bool field_places(Table& t, const int* fields, int nfields, std::vector<int>* offset, std::vector<int>* width) {
-  offset->resize(static_cast<size_t>(nfields));
-  width->resize(static_cast<size_t>(nfields));
+// Where the asked fields lie in a record. Kept on the stack: the update asks
+// for a set's counts thousands of times a second.
+struct FieldPlaces {
+  int count = 0;
+  int offset[kMaxBulkFields];
+  int width[kMaxBulkFields];
+};
+
+// false after reporting an unknown field or too many of them.
+bool field_places(const Table& t, const int* fields, int nfields, FieldPlaces* places) {
+  if (nfields > kMaxBulkFields) {
+    dbf_report(t, "bulk read of more than " + std::to_string(kMaxBulkFields) + " fields");
+    return false;
+  }
   for (int j = 0; j < nfields; ++j) {
     if (fields[j] < 0 || static_cast<size_t>(fields[j]) >= t.fields.size()) {
       dbf_report(t, "bulk read of an unknown field");
       return false;
     }
-    (*offset)[static_cast<size_t>(j)] = t.fields[static_cast<size_t>(fields[j])].offset;
-    (*width)[static_cast<size_t>(j)] = t.fields[static_cast<size_t>(fields[j])].width;
+    places->offset[j] = t.fields[static_cast<size_t>(fields[j])].offset;
+    places->width[j] = t.fields[static_cast<size_t>(fields[j])].width;
   }
+  places->count = nfields;
   return true;
+}
+
+// Whether some asked field of the n records at `recs` holds a byte other than
+// a blank or a zero digit.
+bool fields_hold_digits(const uint8_t* recs, int32_t n, size_t len, const FieldPlaces& places) {
+  for (int32_t r = 0; r < n; ++r) {
+    const uint8_t* rec = recs + static_cast<size_t>(r) * len;
+    for (int j = 0; j < places.count; ++j)
+      if (!blank_or_zero_bytes(rec + places.offset[j], static_cast<size_t>(places.width[j]))) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int tbl_fields_zero(int32_t first, int32_t count, const int* fields, int nfields) {
   Table* t = dbf_selected();
-  if (!t || nfields <= 0) return -1;
-  std::vector<int> offset, width;
-  if (!field_places(*t, fields, nfields, &offset, &width)) return -1;
+  FieldPlaces places;
+  if (!t || nfields <= 0 || !field_places(*t, fields, nfields, &places)) return -1;
   if (first < 1) first = 1;
   const int32_t last = count > 0 ? std::min(t->count, first + count - 1) : first - 1;
   const size_t len = static_cast<size_t>(t->rec_len);
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   for (int32_t at = first; at <= last;) {
     const int32_t n = std::min(step, last - at + 1);
-    const uint8_t* recs = bulk_records(*t, at, n);
+    const uint8_t* recs = bulk_records(*t, at, n, true);
     if (!recs) return -1;
     // A run whose every byte is a blank or a zero (the usual run of cards not
-    // held) needs no look at its fields; the loop is one the compiler widens.
-    const size_t bytes = static_cast<size_t>(n) * len;
-    unsigned other = 0;
-    for (size_t i = 0; i < bytes; ++i) other |= static_cast<unsigned>(recs[i] != ' ') & static_cast<unsigned>(recs[i] != '0');
-    if (!other) {
-      at += n;
-      continue;
-    }
-    for (int32_t r = 0; r < n; ++r) {
-      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
-      for (int j = 0; j < nfields; ++j) {
-        const uint8_t* p = rec + offset[static_cast<size_t>(j)];
-        for (int b = 0; b < width[static_cast<size_t>(j)]; ++b)
-          if (p[b] != ' ' && p[b] != '0') return 0;  // may hold a number: the caller reads it
-      }
-    }
+    // held) needs no look at its fields one by one.
+    if (!blank_or_zero_bytes(recs, static_cast<size_t>(n) * len) && fields_hold_digits(recs, n, len, places))
+      return 0;  // may hold a number: the caller reads it
     at += n;
   }
   return 1;
@@ -105,37 +133,23 @@ int tbl_fields_zero(int32_t first, int32_t count, const int* fields, int nfields
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
   Table* t = dbf_selected();
   if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
-  std::vector<int> offset(static_cast<size_t>(nfields)), width(static_cast<size_t>(nfields));
-  for (int j = 0; j < nfields; ++j) {
-    if (fields[j] < 0 || static_cast<size_t>(fields[j]) >= t->fields.size()) {
-      dbf_report(*t, "bulk read of an unknown field");
-      return -1;
-    }
-    offset[static_cast<size_t>(j)] = t->fields[static_cast<size_t>(fields[j])].offset;
-    width[static_cast<size_t>(j)] = t->fields[static_cast<size_t>(fields[j])].width;
-  }
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
   const int32_t n = std::min(count, t->count - first + 1);
-  if (n <= 0) return 0;
   const size_t len = static_cast<size_t>(t->rec_len);
-  const int32_t per_chunk = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min(n, per_chunk)) * len);
-  int32_t done = 0;
-  while (done < n) {
-    const int32_t want = std::min(per_chunk, n - done);
-    size_t got = 0;
-    bool ok = file_pread(t->fd, buf.data(), static_cast<size_t>(want) * len, dbf_record_offset(*t, first + done), &got);
-    const int32_t whole = static_cast<int32_t>(got / len);
-    if (!ok) {
-      dbf_report(*t, "records from " + std::to_string(first + done) + " cannot be read: " + dbf_errno_text());
-      return -1;
-    }
-    for (int32_t r = 0; r < whole; ++r) {
-      const uint8_t* rec = buf.data() + static_cast<size_t>(r) * len;
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  // Through the same block as tbl_fields_zero, so that a run just looked at
+  // is not read from the file again; otherwise only the run is read.
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(*t, first + done, want, false);
+    if (!recs) return -1;
+    for (int32_t r = 0; r < want; ++r) {
+      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
       double* row = out + static_cast<size_t>(done + r) * static_cast<size_t>(nfields);
-      for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + offset[static_cast<size_t>(j)], width[static_cast<size_t>(j)]);
+      for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
     }
-    done += whole;
-    if (whole < want) break;  // the file ends sooner than its header says
+    done += want;
   }
-  return done;
+  return std::max<int32_t>(n, 0);
 }

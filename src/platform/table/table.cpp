@@ -175,11 +175,14 @@ const uint8_t* dbf_read_record(Table& t, int32_t recno) {
   if (t.block_n > 0 && recno >= t.block_first && recno < t.block_first + t.block_n)
     return t.block.data() + static_cast<size_t>(recno - t.block_first) * len;
   // Scans read ahead in their direction; a jump reads just the one record.
+  // A scan is a read next to the last one, or a step just past the block.
   int32_t per_block = static_cast<int32_t>(std::max<size_t>(1, kReadAheadBytes / len));
   int32_t first = recno, n = 1;
-  if (recno == t.last_read + 1) {
+  const bool past_end = t.block_n > 0 && recno == t.block_first + t.block_n;
+  const bool before_start = t.block_n > 0 && recno == t.block_first - 1;
+  if (recno == t.last_read + 1 || past_end) {
     n = std::min(per_block, t.count - recno + 1);
-  } else if (recno == t.last_read - 1) {
+  } else if (recno == t.last_read - 1 || before_start) {
     first = std::max(1, recno - per_block + 1);
     n = recno - first + 1;
   }
@@ -434,11 +437,15 @@ int rewrite(Table& t, int32_t recno) {
     if (!raw) return 1;
     old.assign(raw, raw + t.rec_len);
   }
-  dbf_drop_cache(t);
   if (!file_pwrite(t.fd, t.rec.data(), t.rec.size(), dbf_record_offset(t, recno))) {
+    dbf_drop_cache(t);  // what the file holds now is not known
     dbf_report(t, "record " + std::to_string(recno) + " was not written: " + dbf_errno_text());
     return 1;
   }
+  // The read-ahead block keeps the record as written, so that a walk that
+  // rewrites records as it goes reads on without reading them again.
+  if (t.block_n > 0 && recno >= t.block_first && recno < t.block_first + t.block_n)
+    std::copy(t.rec.begin(), t.rec.end(), t.block.begin() + static_cast<std::ptrdiff_t>(recno - t.block_first) * t.rec_len);
   t.recno = recno;
   t.cursor_synced = false;
   if (!old.empty() && !dbf_index_replace(t, old.data(), t.rec.data(), recno)) return 1;
@@ -548,13 +555,21 @@ int fld_ref(std::string_view name) {
   return -1;
 }
 
-std::string fld_str(int field) {
+void fld_get(int field, std::string* out) {
   const FieldInfo* f = field_at(field);
-  if (!f) return std::string();
+  if (!f) {
+    out->clear();
+    return;
+  }
   const uint8_t* p = dbf_selected()->rec.data() + f->offset;
-  std::string s(reinterpret_cast<const char*>(p), static_cast<size_t>(std::min(f->width, 256)));
+  out->assign(reinterpret_cast<const char*>(p), static_cast<size_t>(std::min(f->width, 256)));
   // Foreign writers pad with NULs; callers expect blanks.
-  for (auto it = s.rbegin(); it != s.rend() && (*it == '\0' || *it == ' '); ++it) *it = ' ';
+  for (auto it = out->rbegin(); it != out->rend() && (*it == '\0' || *it == ' '); ++it) *it = ' ';
+}
+
+std::string fld_str(int field) {
+  std::string s;
+  fld_get(field, &s);
   return s;
 }
 

@@ -56,6 +56,7 @@ int tbl_remove_range(int32_t first, int32_t last);  // 0, non-zero on failure
 // Field access on the selected table's record buffer.
 int fld_ref(std::string_view name);  // case ignored; negative when absent
 std::string fld_str(int field);      // blank-padded to the width
+void fld_get(int field, std::string* out);  // fld_str into a string that keeps its room
 double fld_double(int field);        // blanks read 0
 int fld_replace(int field, std::string_view text);
 int fld_replace(int field, double value);
@@ -65,7 +66,7 @@ char fld_type(int field);
 int fld_width(int field);
 int fld_decimals(int field);
 
-// Numeric fields `fields[0..nfields)` of records first..first+count-1 of the
+// Numeric fields `fields[0..nfields)` (at most 32) of records first..first+count-1 of the
 // selected table, read in bulk into out[(record - first) * nfields + j]
 // (blanks read 0). Neither the record buffer nor the position change. Returns
 // how many records were read (fewer when the table ends sooner), -1 after
