@@ -102,6 +102,33 @@ TEST_F(BulkTest, ZeroRunsAreToldWithoutReadingNumbers) {
   EXPECT_EQ(tbl_fields_zero(1, 1, unknown, 1), -1);
 }
 
+// A long run of blank counts, as a quantity table holds, with one count
+// somewhere inside: every place of it is found, however the run is cut.
+TEST_F(BulkTest, ALoneCountInALongBlankRunIsFound) {
+  std::string p = path("COUNTS.DBF");
+  ASSERT_EQ(tbl_create(p, {{"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}, {"D", 'N', 1}, {"E", 'N', 1}}), 0);
+  ASSERT_GE(tbl_open(p), 0);
+  for (int i = 1; i <= 5000; ++i) {
+    tbl_go(0);
+    ASSERT_EQ(tbl_write(0), 0);
+  }
+  const int fields[] = {fld_ref("A"), fld_ref("B"), fld_ref("C"), fld_ref("D"), fld_ref("E")};
+  for (int32_t held : {1, 11, 12, 4321, 5000}) {
+    for (int f = 0; f < 5; ++f) {
+      ASSERT_EQ(tbl_go(held), kTblOk);
+      fld_replace(fields[f], 2.0);
+      ASSERT_EQ(tbl_write(held), 0);
+      EXPECT_EQ(tbl_fields_zero(1, 5000, fields, 5), 0) << held << " field " << f;
+      EXPECT_EQ(tbl_fields_zero(held, 1, fields, 5), 0) << held << " field " << f;
+      EXPECT_EQ(tbl_fields_zero(1, held - 1, fields, 5), 1) << held << " field " << f;
+      EXPECT_EQ(tbl_fields_zero(held + 1, 5000, fields, 5), 1) << held << " field " << f;
+      fld_replace(fields[f], 0.0);  // "0": still none held
+      ASSERT_EQ(tbl_write(held), 0);
+      EXPECT_EQ(tbl_fields_zero(1, 5000, fields, 5), 1) << held << " field " << f;
+    }
+  }
+}
+
 TEST_F(BulkTest, AFailedReadIsReported) {
   make(10);
   const int count[] = {fld_ref("COUNT")};

@@ -28,13 +28,22 @@ inline double number_at(const uint8_t* p, int width) {
 
 // A blank (0x20) and a zero digit (0x30) are the only bytes that read 0x30
 // once bit 4 is set, so a run of them shows no difference from 0x30 after
-// that. Eight bytes a step, in a loop the compiler widens further: a run of
-// records of cards not held is told at the speed memory is read.
+// that: a run of records of cards not held is told at the speed memory is
+// read.
 bool blank_or_zero_bytes(const uint8_t* p, size_t n) {
   constexpr uint64_t kBit4 = 0x1010101010101010ULL;
   constexpr uint64_t kZeros = 0x3030303030303030ULL;
-  uint64_t diff = 0;
+  // Eight words a step, gathered in eight separate differences so that the
+  // steps do not wait on one another.
+  uint64_t lanes[8] = {};
   size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint64_t w[8];
+    std::memcpy(w, p + i, 64);
+    for (int k = 0; k < 8; ++k) lanes[k] |= (w[k] | kBit4) ^ kZeros;
+  }
+  uint64_t diff = 0;
+  for (uint64_t lane : lanes) diff |= lane;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, p + i, 8);
