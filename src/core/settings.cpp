@@ -20,13 +20,6 @@ int16_t to_int16(double value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(t) & 0xFFFF));
 }
 
-int32_t to_int32(double value) {
-  // The conversion itself cuts the fraction towards zero; only the range is
-  // checked first (NaN reads as the lowest value).
-  if (!(value > -2147483649.0)) return INT32_MIN;
-  if (value >= 2147483648.0) return INT32_MAX;
-  return static_cast<int32_t>(value);
-}
 
 int8_t to_count(double value) {
   int32_t n = to_int32(value);

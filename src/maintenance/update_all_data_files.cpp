@@ -129,6 +129,9 @@ CatalogFields resolve_catalog() {
 struct QuantityTable {
   int ref = -1;
   int field[kConditions] = {-1, -1, -1, -1, -1};
+  // The first record from `searched_from` on that may hold a count: no
+  // record between them does, so every set lying there holds no copies.
+  int32_t searched_from = 0, next_held = 0;
 };
 
 // Opens the work file's quantity table and pads it to the configured length.
@@ -150,14 +153,31 @@ void close_table(int& ref) {
   ref = -1;
 }
 
+// Whether records first..first+count-1 hold no copies. The next record that
+// may hold one is looked for only when the run starts outside the stretch
+// already known to hold none, so the catalogue's sets, which lie along the
+// table one after the other, are passed in one scan of it.
+// Records before the first and past the end of the table hold nothing, as
+// they read blank. The quantity table is selected.
+bool run_holds_none(QuantityTable& q, int32_t first, int32_t count) {
+  if (first < 1) return true;
+  const int64_t last = std::min<int64_t>(int64_t{first} + count - 1, tbl_reccount());
+  if (last < first) return true;
+  if (first < q.searched_from || first > q.next_held) {
+    q.next_held = tbl_next_held(first, q.field, kConditions);
+    q.searched_from = first;
+    if (q.next_held < 0) return false;  // reported; the counts are read as they are
+  }
+  return q.next_held > last;
+}
+
 // Whether every count of the set's segments is blank or zero, told from the
 // bytes without parsing them (most sets hold no copies); such a set's
 // records are counted as read.
-bool counts_all_zero(const QuantityTable& q, const SetSegment* seg, int used) {
+bool counts_all_zero(QuantityTable& q, const SetSegment* seg, int used) {
   tbl_select(q.ref);
   for (int s = 0; s < used; ++s)
-    if (seg[s].count > 0 && tbl_fields_zero(seg[s].first_quantity, seg[s].count, q.field, kConditions) != 1)
-      return false;
+    if (!run_holds_none(q, seg[s].first_quantity, seg[s].count)) return false;
   for (int s = 0; s < used; ++s) update_run.quantity_records += std::max<int32_t>(0, seg[s].count);
   return true;
 }
@@ -165,7 +185,7 @@ bool counts_all_zero(const QuantityTable& q, const SetSegment* seg, int used) {
 // Counts into entries 1..N, each segment read in bulk; records past the end
 // of the table count as blank. Returns the number of copies. A set without
 // copies leaves the card table alone (nothing reads it for such a set).
-int64_t read_quantities(const QuantityTable& q, const SetSegment* seg, int used) {
+int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used) {
   if (counts_all_zero(q, seg, used)) return 0;
   static std::vector<double> counts;
   int64_t copies = 0;

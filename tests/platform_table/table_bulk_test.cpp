@@ -53,7 +53,8 @@ TEST_F(BulkTest, RangesAndRefusals) {
 }
 
 // A run picked out of a large table reads its own records, not a block
-// ahead of them; a walk over the whole table reads it in large blocks.
+// ahead of them; a walk from held record to held record over the whole
+// table reads it once, in large blocks.
 TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
   make(30000);  // 14-byte records
   const int fields[] = {fld_ref("COUNT"), fld_ref("PRICE")};
@@ -73,33 +74,31 @@ TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
   EXPECT_EQ(out[0], 0);        // record 7000: a multiple of 10, held as 0
   EXPECT_EQ(out[3], 8751.25);  // record 7001's price
   reads = 0;
-  for (int32_t first = 1; first <= 30000; first += 100) tbl_fields_zero(first, 100, fields, 1);
+  int held = 0;
+  for (int32_t r = tbl_next_held(1, fields, 1); r >= 1 && r <= 30000; r = tbl_next_held(r + 1, fields, 1)) ++held;
+  EXPECT_EQ(held, 18000);  // all but the blank third and the zeros of the rest
   EXPECT_LE(reads, 3) << "420,000 bytes in blocks of 256 KiB";
   reset_file_ops();
 }
 
-TEST_F(BulkTest, ZeroRunsAreToldWithoutReadingNumbers) {
+TEST_F(BulkTest, TheNextHeldRecordIsFoundFromAnyStart) {
   make(12);  // COUNT: i % 10, blank on every third record; record 10 holds "0"
+  ASSERT_EQ(tbl_delete(6), 0);  // a deletion mark is not a count
   const int count[] = {fld_ref("COUNT")};
   const int price[] = {fld_ref("PRICE")};
   const struct {
-    int32_t first, count;
-    int zero;
+    int32_t first, next;
   } cases[] = {
-      {3, 1, 1},     // blank
-      {9, 1, 1},     // blank (every third)
-      {10, 1, 1},    // "0"
-      {9, 2, 1},     // both
-      {8, 3, 0},     // record 8 holds 8
-      {11, 1, 0},    // 1
-      {12, 5, 1},    // blank, and the rest lies past the end
-      {20, 5, 1},    // nothing of it in the table
+      {1, 1}, {3, 4},     // 3 blank
+      {6, 7},             // 6 blank and marked
+      {9, 11}, {10, 11},  // 9 blank, 10 "0"
+      {12, 13},           // 12 blank, then the end: reccount() + 1
+      {20, 13}, {0, 1}, {-5, 1},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(tbl_fields_zero(c.first, c.count, count, 1), c.zero) << c.first << "+" << c.count;
-  EXPECT_EQ(tbl_fields_zero(1, 12, price, 1), 0);
+  for (const auto& c : cases) EXPECT_EQ(tbl_next_held(c.first, count, 1), c.next) << c.first;
+  EXPECT_EQ(tbl_next_held(3, price, 1), 3);
   const int unknown[] = {9};
-  EXPECT_EQ(tbl_fields_zero(1, 1, unknown, 1), -1);
+  EXPECT_EQ(tbl_next_held(1, unknown, 1), -1);
 }
 
 // A long run of blank counts, as a quantity table holds, with one count
@@ -118,13 +117,12 @@ TEST_F(BulkTest, ALoneCountInALongBlankRunIsFound) {
       ASSERT_EQ(tbl_go(held), kTblOk);
       fld_replace(fields[f], 2.0);
       ASSERT_EQ(tbl_write(held), 0);
-      EXPECT_EQ(tbl_fields_zero(1, 5000, fields, 5), 0) << held << " field " << f;
-      EXPECT_EQ(tbl_fields_zero(held, 1, fields, 5), 0) << held << " field " << f;
-      EXPECT_EQ(tbl_fields_zero(1, held - 1, fields, 5), 1) << held << " field " << f;
-      EXPECT_EQ(tbl_fields_zero(held + 1, 5000, fields, 5), 1) << held << " field " << f;
+      for (int32_t from : {1, held / 2, held})
+        EXPECT_EQ(tbl_next_held(from, fields, 5), held) << held << " field " << f << " from " << from;
+      EXPECT_EQ(tbl_next_held(held + 1, fields, 5), 5001) << held << " field " << f;
       fld_replace(fields[f], 0.0);  // "0": still none held
       ASSERT_EQ(tbl_write(held), 0);
-      EXPECT_EQ(tbl_fields_zero(1, 5000, fields, 5), 1) << held << " field " << f;
+      EXPECT_EQ(tbl_next_held(1, fields, 5), 5001) << held << " field " << f;
     }
   }
 }
@@ -140,7 +138,7 @@ TEST_F(BulkTest, AFailedReadIsReported) {
   };
   set_file_ops(ops);
   EXPECT_EQ(tbl_read_numbers(1, 10, count, 1, out), -1);
-  EXPECT_EQ(tbl_fields_zero(1, 10, count, 1), -1);
+  EXPECT_EQ(tbl_next_held(1, count, 1), -1);
   reset_file_ops();
   EXPECT_NE(all_messages().find("cannot be read"), std::string::npos);
 }

@@ -53,6 +53,21 @@ bool blank_or_zero_bytes(const uint8_t* p, size_t n) {
   return diff == 0;
 }
 
+// Where the first byte other than a blank or a zero lies in p[from..n), n
+// when there is none: looked for a stretch of 512 bytes at a time.
+size_t first_other_byte(const uint8_t* p, size_t n, size_t from) {
+  constexpr size_t kStretch = 512;
+  while (from < n) {
+    const size_t stretch = std::min(kStretch, n - from);
+    if (!blank_or_zero_bytes(p + from, stretch)) {
+      for (size_t i = from;; ++i)
+        if ((p[i] | 0x10u) != 0x30u) return i;
+    }
+    from += stretch;
+  }
+  return n;
+}
+
 // Makes the table's read-ahead block hold records first..first+n-1 (all within
 // the table). A walk over consecutive runs of records reads forward in large
 // steps (`ahead`), so that it reads the file once; a run picked out of a
@@ -106,7 +121,7 @@ bool field_places(const Table& t, const int* fields, int nfields, FieldPlaces* p
 }
 
 // Whether some asked field of the n records at `recs` holds a byte other than
-// a blank or a zero digit.
+// a blank or a zero digit: a number other than 0 may stand there.
 bool fields_hold_digits(const uint8_t* recs, int32_t n, size_t len, const FieldPlaces& places) {
   for (int32_t r = 0; r < n; ++r) {
     const uint8_t* rec = recs + static_cast<size_t>(r) * len;
@@ -118,25 +133,29 @@ bool fields_hold_digits(const uint8_t* recs, int32_t n, size_t len, const FieldP
 
 }  // namespace
 
-int tbl_fields_zero(int32_t first, int32_t count, const int* fields, int nfields) {
+int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
   Table* t = dbf_selected();
   FieldPlaces places;
   if (!t || nfields <= 0 || !field_places(*t, fields, nfields, &places)) return -1;
-  if (first < 1) first = 1;
-  const int32_t last = count > 0 ? std::min(t->count, first + count - 1) : first - 1;
   const size_t len = static_cast<size_t>(t->rec_len);
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  for (int32_t at = first; at <= last;) {
-    const int32_t n = std::min(step, last - at + 1);
+  for (int32_t at = std::max(first, 1); at <= t->count;) {
+    // What the read-ahead block already holds from `at` on, else a new block.
+    const bool cached = t->block_n > 0 && at >= t->block_first && at < t->block_first + t->block_n;
+    const int32_t n = cached ? t->block_first + t->block_n - at : std::min(step, t->count - at + 1);
     const uint8_t* recs = bulk_records(*t, at, n, true);
     if (!recs) return -1;
-    // A run whose every byte is a blank or a zero (the usual run of cards not
-    // held) needs no look at its fields one by one.
-    if (!blank_or_zero_bytes(recs, static_cast<size_t>(n) * len) && fields_hold_digits(recs, n, len, places))
-      return 0;  // may hold a number: the caller reads it
+    // Only records with a byte other than a blank or a zero (rare: the cards
+    // held, a deletion mark) are looked at field by field.
+    const size_t bytes = static_cast<size_t>(n) * len;
+    for (size_t from = 0; (from = first_other_byte(recs, bytes, from)) < bytes;) {
+      const size_t r = from / len;
+      if (fields_hold_digits(recs + r * len, 1, len, places)) return at + static_cast<int32_t>(r);
+      from = (r + 1) * len;
+    }
     at += n;
   }
-  return 1;
+  return t->count + 1;
 }
 
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
@@ -147,8 +166,8 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   const int32_t n = std::min(count, t->count - first + 1);
   const size_t len = static_cast<size_t>(t->rec_len);
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  // Through the same block as tbl_fields_zero, so that a run just looked at
-  // is not read from the file again; otherwise only the run is read.
+  // Through the same block as tbl_next_held, so that a run just looked at is
+  // not read from the file again; otherwise only the run is read.
   for (int32_t done = 0; done < n;) {
     const int32_t want = std::min(step, n - done);
     const uint8_t* recs = bulk_records(*t, first + done, want, false);

@@ -123,9 +123,11 @@ std::string dbf_format_number(double value, int width, int decimals, bool* overf
   return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
-double dbf_parse_number(std::string_view text) {
-  double whole = 0;
-  if (read_short_whole(text, &whole)) return whole;
+namespace {
+
+// Every other text: kept out of line, so that the short whole numbers above
+// are read without setting up this function's frame.
+[[gnu::noinline]] double parse_general(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
   // Whole numbers, by far the most common field text, are read directly: up to
@@ -165,4 +167,12 @@ double dbf_parse_number(std::string_view text) {
   auto res = std::from_chars(clean.data(), clean.data() + clean.size(), out);
   if (res.ec != std::errc()) return 0.0;
   return out;
+}
+
+}  // namespace
+
+double dbf_parse_number(std::string_view text) {
+  double whole = 0;
+  if (read_short_whole(text, &whole)) return whole;
+  return parse_general(text);
 }

@@ -73,11 +73,13 @@ int fld_decimals(int field);
 // reporting when a field is unknown or the file cannot be read.
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
 
-// 1 when the numeric fields `fields[0..nfields)` read 0 (blank or zeros) in
-// every record of first..first+count-1 that the table holds, 0 when some may
-// not (read them with tbl_read_numbers), -1 after reporting a failure. Cheap:
-// the bytes are looked at, not parsed; the buffer and position stay.
-int tbl_fields_zero(int32_t first, int32_t count, const int* fields, int nfields);
+// The first record from `first` on whose numeric fields `fields[0..nfields)`
+// may hold a number other than 0 (reccount() + 1 when none does), -1 after
+// reporting a failure. Cheap: the bytes are looked at, not parsed (blanks and
+// zero digits read 0; anything else counts as held: read such a record with
+// tbl_read_numbers). The buffer and position stay. A walk over runs of a
+// large table finds the next held record once for all the runs before it.
+int32_t tbl_next_held(int32_t first, const int* fields, int nfields);
 
 // Indexes of the selected table. The latest opened or created index orders it.
 int idx_open(const std::string& name);  // reference >= 0, negative on failure
