@@ -54,18 +54,14 @@ bool blank_or_zero_bytes(const uint8_t* p, size_t n) {
 }
 
 // Where the first byte other than a blank or a zero lies in p[from..n), n
-// when there is none: looked for a stretch of 512 bytes at a time.
+// when there is none: looked for in stretches of 4 KiB, then within the
+// stretch that holds it 64 bytes at a time, then byte by byte.
 size_t first_other_byte(const uint8_t* p, size_t n, size_t from) {
-  constexpr size_t kStretch = 512;
-  while (from < n) {
-    const size_t stretch = std::min(kStretch, n - from);
-    if (!blank_or_zero_bytes(p + from, stretch)) {
-      for (size_t i = from;; ++i)
-        if ((p[i] | 0x10u) != 0x30u) return i;
-    }
-    from += stretch;
+  for (size_t size : {size_t{4096}, size_t{64}, size_t{1}}) {
+    while (from < n && blank_or_zero_bytes(p + from, std::min(size, n - from))) from += size;
+    if (from >= n) return n;
   }
-  return n;
+  return from;
 }
 
 // Makes the table's read-ahead block hold records first..first+n-1 (all within
