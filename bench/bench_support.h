@@ -87,6 +87,9 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
   }
   std::ofstream(dir / "TALHNDH.EXE") << "MZ";
   std::ofstream(dir / "TALHND.EXE") << "MZ";
+  // The generator's tens of megabytes reach the disk before anything is
+  // timed: a run that rewrites a page the kernel is writing back waits for it.
+  ::sync();
   return true;
 }
 

@@ -153,12 +153,11 @@ void close_table(int& ref) {
   ref = -1;
 }
 
-// Whether records first..first+count-1 hold no copies. The next record that
-// may hold one is looked for only when the run starts outside the stretch
-// already known to hold none, so the catalogue's sets, which lie along the
-// table one after the other, are passed in one scan of it.
-// Records before the first and past the end of the table hold nothing, as
-// they read blank. The quantity table is selected.
+// Whether records first..first+count-1 of the selected quantity table hold
+// no copies (records before the first and past the end read blank). The next
+// record that may hold one is looked for only when the run starts outside
+// the stretch already known to hold none, so the catalogue's sets, which lie
+// along the table one after the other, are passed in one scan of it.
 bool run_holds_none(QuantityTable& q, int32_t first, int32_t count) {
   if (first < 1) return true;
   const int64_t last = std::min<int64_t>(int64_t{first} + count - 1, tbl_reccount());
