@@ -1,12 +1,15 @@
-// Any bytes as a table file: opening, walking both ways over every field and
-// writing one record must never step outside a buffer.
+// Any bytes as a table file: opening, walking both ways over every field,
+// reading fields in bulk and writing one record must never step outside a
+// buffer.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/table/table.h"
 
@@ -29,6 +32,21 @@ void walk_fields() {
   (void)tbl_is_deleted();
 }
 
+// The bulk readers over (up to 32 of) the fields, as the update of all
+// totals uses them: from held record to held record, then numbers at once.
+void read_in_bulk() {
+  int fields[32];
+  const int n = std::min(fld_count(), 32);
+  if (n <= 0) return;
+  for (int f = 0; f < n; ++f) fields[f] = f;
+  int guard = 0;
+  for (int32_t r = tbl_next_held(1, fields, n); r >= 1 && r <= tbl_reccount() && guard < 100000; ++guard)
+    r = tbl_next_held(r + 1, fields, n);
+  const int32_t count = std::min<int32_t>(tbl_reccount(), 1000);
+  std::vector<double> out(static_cast<size_t>(count) * static_cast<size_t>(n) + 1);
+  (void)tbl_read_numbers(1, count, fields, n, out.data());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int guard = 0;
   for (int rc = tbl_top(); rc == kTblOk && guard < 100000; rc = tbl_skip(1), ++guard) walk_fields();
   for (int rc = tbl_bottom(); rc == kTblOk && guard < 200000; rc = tbl_skip(-1), ++guard) walk_fields();
+  read_in_bulk();
   tbl_go(tbl_reccount() > 0 ? 1 : 0);
   if (fld_count() > 0) {
     fld_replace(0, "fuzz");
