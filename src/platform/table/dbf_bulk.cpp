@@ -90,8 +90,8 @@ const uint8_t* bulk_records(Table& t, int32_t first, int32_t n, bool ahead) {
   return t.block.data();
 }
 
-// Where the asked fields lie in a record. Kept on the stack: the update asks
-// for a set's counts thousands of times a second.
+// Where the asked fields lie in a record; on the stack, so that a bulk read
+// allocates nothing.
 struct FieldPlaces {
   int count = 0;
   int offset[kMaxBulkFields];
@@ -116,14 +116,11 @@ bool field_places(const Table& t, const int* fields, int nfields, FieldPlaces* p
   return true;
 }
 
-// Whether some asked field of the n records at `recs` holds a byte other than
-// a blank or a zero digit: a number other than 0 may stand there.
-bool fields_hold_digits(const uint8_t* recs, int32_t n, size_t len, const FieldPlaces& places) {
-  for (int32_t r = 0; r < n; ++r) {
-    const uint8_t* rec = recs + static_cast<size_t>(r) * len;
-    for (int j = 0; j < places.count; ++j)
-      if (!blank_or_zero_bytes(rec + places.offset[j], static_cast<size_t>(places.width[j]))) return true;
-  }
+// Whether some asked field of the record holds a byte other than a blank or
+// a zero digit: a number other than 0 may stand there.
+bool fields_hold_digits(const uint8_t* rec, const FieldPlaces& places) {
+  for (int j = 0; j < places.count; ++j)
+    if (!blank_or_zero_bytes(rec + places.offset[j], static_cast<size_t>(places.width[j]))) return true;
   return false;
 }
 
@@ -146,7 +143,7 @@ int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
     const size_t bytes = static_cast<size_t>(n) * len;
     for (size_t from = 0; (from = first_other_byte(recs, bytes, from)) < bytes;) {
       const size_t r = from / len;
-      if (fields_hold_digits(recs + r * len, 1, len, places)) return at + static_cast<int32_t>(r);
+      if (fields_hold_digits(recs + r * len, places)) return at + static_cast<int32_t>(r);
       from = (r + 1) * len;
     }
     at += n;
