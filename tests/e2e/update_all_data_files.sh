@@ -16,6 +16,7 @@ cp "$edition" "$WORK/run/TALHNDH.EXE"
 start "$WORK/run" "strace -o /dev/null -e trace=pread64 -e inject=pread64:delay_enter=10000 ./TALHNDH.EXE"
 wait_for " Exit To Control Program "
 keys Up Up Up Enter        # from the top, up past Exit and Change Configuration
+wait_for "Reading"         # the update has begun (before, the menu is still up)
 # Every state of the bar row seen while the update runs.
 seen=$(mktemp)
 for _ in $(seq 1 400); do
