@@ -74,6 +74,11 @@ class TempDir {
   fs::path path_;
 };
 
+// The two program files start-up looks for in a program directory.
+inline void write_program_files(const fs::path& dir) {
+  for (const char* name : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(dir / name) << "MZ";
+}
+
 // Writes a program directory with talhnd_sample (another process, so that its
 // memory is not counted as the benchmark's) and the two program files start-up
 // looks for. False when the generator failed.
@@ -85,8 +90,7 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
     std::fprintf(stderr, "could not generate the sample edition in %s\n", dir.c_str());
     return false;
   }
-  std::ofstream(dir / "TALHNDH.EXE") << "MZ";
-  std::ofstream(dir / "TALHND.EXE") << "MZ";
+  write_program_files(dir);
   // The generator's tens of megabytes reach the disk before anything is
   // timed: a run that rewrites a page the kernel is writing back waits for it.
   ::sync();
@@ -182,6 +186,28 @@ bool in_child(Fn&& fn, Result* result, long* peak_kb) {
   wait4(pid, &status, 0, &ru);
   *peak_kb = ru.ru_maxrss;
   return got == static_cast<ssize_t>(sizeof *result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// For scales 1, 10 and 100 of the edition `tool` generates (demo collection
+// or not) in `root`: `measure(dir)` in a child process (see in_child), whose
+// figures and peak memory go to `report(scale, figures, peak_kb)`. Each
+// scale's edition is generated in this process, so that the generator's
+// memory is not counted as the measurement's, and removed afterwards. False,
+// after saying which scale, when a step failed.
+template <typename Figures, typename Measure, typename Report>
+bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measure, Report report) {
+  for (int scale : {1, 10, 100}) {
+    const fs::path dir = root / ("scale" + std::to_string(scale));
+    Figures f{};
+    long peak = 0;
+    if (!generate_sample(dir, scale, demo, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
+      std::fprintf(stderr, "the scale %d run failed\n", scale);
+      return false;
+    }
+    report(scale, f, peak);
+    fs::remove_all(dir);
+  }
+  return true;
 }
 
 }  // namespace bench

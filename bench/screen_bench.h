@@ -1,10 +1,14 @@
 // What the benchmarks of screens and reports share: the program's settings
-// for a report to a file, and the time of one visit to a screen.
+// for a report to a file, tables of a record or two written directly, and the
+// time of visits to a screen.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/main_screen.h"
 #include "core/settings.h"
@@ -42,6 +46,38 @@ inline double visit_us(void (*screen)(), const std::string& script) {
   auto t1 = std::chrono::steady_clock::now();
   tbl_close_all();
   return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+// The fastest of five visits, so that one slow moment of the machine does not count.
+inline double best_visit_us(void (*screen)(), const std::string& script) {
+  double best = 1e300;
+  for (int i = 0; i < 5; ++i) best = std::min(best, visit_us(screen, script));
+  return best;
+}
+
+// A script of `keys` said `times` times over.
+inline std::string repeated(const std::string& keys, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += keys;
+  return s;
+}
+
+// A new table of one record holding the texts given (numbers for numeric
+// fields). False when it cannot be written.
+inline bool one_record(const std::string& name, const std::vector<FieldSpec>& fields,
+                       const std::vector<std::pair<const char*, std::string>>& texts) {
+  if (tbl_create(name, fields) != 0 || tbl_open(name) < 0) return false;
+  tbl_go(0);
+  for (const auto& [field, text] : texts) {
+    int f = fld_ref(field);
+    if (fld_type(f) == 'N')
+      fld_replace(f, std::stod(text));
+    else
+      fld_replace(f, text);
+  }
+  int r = tbl_write(0);
+  tbl_close();
+  return r == 0;
 }
 
 }  // namespace bench

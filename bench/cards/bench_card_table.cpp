@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -88,8 +87,8 @@ void measure(const char* label, int runs, int scale) {
 }  // namespace
 
 int run_scale(int scale, int runs) {
-  fs::path dir = fs::temp_directory_path() / ("bench_cards_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  bench::TempDir tmp("bench_cards");
+  const fs::path& dir = tmp.path();
   std::string why;
   SampleSources src;
   SampleEdition sample;
@@ -101,7 +100,7 @@ int run_scale(int scale, int runs) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
     return 1;
   }
-  for (const char* f : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(dir / f) << "MZ";
+  bench::write_program_files(dir);
   fs::current_path(dir);
   std::string argv0 = (dir / "TALHNDH.EXE").string();
   char* args[] = {argv0.data(), nullptr};
@@ -134,8 +133,6 @@ int run_scale(int scale, int runs) {
     measure("1723 cards", runs, scale);
   }
   reset_file_ops();
-  fs::current_path("/");
-  fs::remove_all(dir);
   return 0;
 }
 

@@ -39,16 +39,12 @@ Figures measure(const bench::fs::path& dir) {
 int main() {
   bench::TempDir root("th_bench_startup");
   std::printf("%-34s %6s %12s %12s %10s\n", "operation", "scale", "us per run", "peak RSS KB", "floor us");
-  for (int scale : {1, 10, 100}) {
-    const bench::fs::path dir = root.path() / ("scale" + std::to_string(scale));
-    if (!bench::generate_sample(dir, scale, false, TH_SAMPLE_TOOL)) return 1;
-    Figures f;
-    long peak = 0;
-    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
-    std::printf("%-34s %6d %12.1f %12ld %10.1f\n", "start-up to the first main screen", scale, f.ms_per_run * 1000,
-                peak, f.floor * 1000);
-    // Records: the two configuration tables' one record each.
-    bench::gather("start-up to the first main screen", scale, f.ms_per_run, 2, peak, f.floor);
-  }
-  return 0;
+  const bool ok = bench::each_scale<Figures>(
+      root.path(), false, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
+        std::printf("%-34s %6d %12.1f %12ld %10.1f\n", "start-up to the first main screen", scale, f.ms_per_run * 1000,
+                    peak, f.floor * 1000);
+        // Records: the two configuration tables' one record each.
+        bench::gather("start-up to the first main screen", scale, f.ms_per_run, 2, peak, f.floor);
+      });
+  return ok ? 0 : 1;
 }

@@ -4,13 +4,10 @@
 // and the save on Esc (every quantity record and the totals). Headless
 // (scripted front end).
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,22 +31,9 @@ constexpr int kSegment1 = 1000;
 
 using bench::peak_rss_kb;
 
+using bench::one_record;
+using bench::repeated;
 using Texts = std::vector<std::pair<const char*, std::string>>;
-
-bool one_record(const std::string& name, const std::vector<FieldSpec>& fields, const Texts& texts) {
-  if (tbl_create(name, fields) != 0 || tbl_open(name) < 0) return false;
-  tbl_go(0);
-  for (const auto& [field, text] : texts) {
-    int f = fld_ref(field);
-    if (fld_type(f) == 'N')
-      fld_replace(f, std::stod(text));
-    else
-      fld_replace(f, text);
-  }
-  int r = tbl_write(0);
-  tbl_close();
-  return r == 0;
-}
 
 // n records, each filled by `fill(i)` for i = 1..n.
 template <typename Fill>
@@ -98,31 +82,16 @@ bool write_tables() {
          });
 }
 
-double visit(const std::string& script) { return bench::visit_us(full_screen_entry, script); }
-
-// The fastest of a few visits, so that one slow run of the machine does not count.
-double best_visit(const std::string& script) {
-  double best = 1e300;
-  for (int i = 0; i < 5; ++i) best = std::min(best, visit(script));
-  return best;
-}
-
-std::string repeated(const std::string& keys, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += keys;
-  return s;
-}
+double best_visit(const std::string& script) { return bench::best_visit_us(full_screen_entry, script); }
 
 }  // namespace
 
 int main() {
-  fs::path dir = fs::temp_directory_path() / ("th_bench_entry_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
-  std::ofstream("TALHNDH.EXE") << "MZ";
-  std::ofstream("TALHND.EXE") << "MZ";
+  bench::TempDir dir("th_bench_entry");
+  bench::write_program_files(dir.path());
+  fs::current_path(dir.path());
   if (!write_tables()) {
-    std::fprintf(stderr, "could not write the tables in %s\n", dir.c_str());
+    std::fprintf(stderr, "could not write the tables in %s\n", dir.path().c_str());
     return 1;
   }
   std::printf("set of %d cards in two segments\n\n", kCards);
@@ -150,7 +119,5 @@ int main() {
   bench::gather("full-screen entry: F2 name search, whole set", -1, search / 1000, kCards, peak_rss_kb(), -1);
   bench::gather("full-screen entry: Esc, save 1,723 cards", -1, save / 1000,
                 static_cast<double>(card_table_io.records_written), peak_rss_kb(), -1);
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(dir);
   return 0;
 }

@@ -3,13 +3,10 @@
 // change each way, a change of order, a year search and leaving (the sums and
 // the totals record). Headless (scripted front end).
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -30,21 +27,8 @@ constexpr int kLines = 100000;
 
 using bench::peak_rss_kb;
 
-bool one_record(const std::string& name, const std::vector<FieldSpec>& fields,
-                const std::vector<std::pair<const char*, std::string>>& texts) {
-  if (tbl_create(name, fields) != 0 || tbl_open(name) < 0) return false;
-  tbl_go(0);
-  for (const auto& [field, text] : texts) {
-    int f = fld_ref(field);
-    if (fld_type(f) == 'N')
-      fld_replace(f, std::stod(text));
-    else
-      fld_replace(f, text);
-  }
-  int r = tbl_write(0);
-  tbl_close();
-  return r == 0;
-}
+using bench::one_record;
+using bench::repeated;
 
 // Lines in no order of either index: years, types and names scattered.
 bool write_personal_file() {
@@ -70,7 +54,7 @@ bool write_personal_file() {
   return true;
 }
 
-double visit(const std::string& script) { return bench::visit_us(edit_personal_file, script); }
+double best_visit(const std::string& script) { return bench::best_visit_us(edit_personal_file, script); }
 
 bool write_configs(int persort) {
   return one_record(edition_config_name(), edition_config_fields(),
@@ -79,27 +63,12 @@ bool write_configs(int persort) {
                      {"SORTORDER", "1"}, {"PERSORT", std::to_string(persort)}});
 }
 
-// The fastest of a few visits, so that one slow run of the machine does not count.
-double best_visit(const std::string& script) {
-  double best = 1e300;
-  for (int i = 0; i < 5; ++i) best = std::min(best, visit(script));
-  return best;
-}
-
-std::string repeated(const char* key, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += key;
-  return s;
-}
-
 }  // namespace
 
 int main() {
-  fs::path dir = fs::temp_directory_path() / ("th_bench_personal_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
-  std::ofstream("TALHNDH.EXE") << "MZ";
-  std::ofstream("TALHND.EXE") << "MZ";
+  bench::TempDir dir("th_bench_personal");
+  bench::write_program_files(dir.path());
+  fs::current_path(dir.path());
   bool ok = one_record(user_config_name(), user_config_fields(),
                        {{"PRINTER", "SCRN"}, {"DATADIR", "C"}, {"FSDOLLARS", "1"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}}) &&
             write_configs(1) &&
@@ -108,7 +77,7 @@ int main() {
   ok = ok && write_personal_file();
   auto t1 = std::chrono::steady_clock::now();
   if (!ok) {
-    std::fprintf(stderr, "could not write the tables in %s\n", dir.c_str());
+    std::fprintf(stderr, "could not write the tables in %s\n", dir.path().c_str());
     return 1;
   }
   std::printf("personal file of %d lines written in %.0f ms\n\n", kLines,
@@ -143,7 +112,5 @@ int main() {
   bench::gather("personal file editor, open (100,000 lines)", -1, open_year / 1000, kLines, peak_rss_kb(), floor);
   bench::gather("personal file editor, F6 other order", -1, order / 1000, kLines, peak_rss_kb(), floor);
   bench::gather("personal file editor, leave (sums, totals)", -1, leave / 1000, kLines, peak_rss_kb(), floor);
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(dir);
   return 0;
 }

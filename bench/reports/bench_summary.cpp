@@ -55,15 +55,12 @@ int main() {
   bench::TempDir root("th_bench_summary");
   std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run", "lines/second",
               "peak KB");
-  for (int scale : {1, 10, 100}) {
-    const fs::path dir = root.path() / ("scale" + std::to_string(scale));
-    if (!bench::generate_sample(dir, scale, true, TH_SAMPLE_TOOL)) return 1;
-    Figures f;
-    long peak = 0;
-    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
-    std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", "collection summary to a file", scale, f.lines / kRuns,
-                f.ms_per_run, f.lines / (f.ms_per_run * kRuns / 1000), peak);
-    bench::gather("collection summary to a file", scale, f.ms_per_run, static_cast<double>(f.records), peak, f.floor);
-  }
-  return 0;
+  const bool ok = bench::each_scale<Figures>(
+      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
+        std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", "collection summary to a file", scale, f.lines / kRuns,
+                    f.ms_per_run, f.lines / (f.ms_per_run * kRuns / 1000), peak);
+        bench::gather("collection summary to a file", scale, f.ms_per_run, static_cast<double>(f.records), peak,
+                      f.floor);
+      });
+  return ok ? 0 : 1;
 }

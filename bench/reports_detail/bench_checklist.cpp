@@ -2,11 +2,9 @@
 // configuration holds) written to a report file: lines per second, the card
 // loading included. Headless (scripted front end); each run appends to the
 // same file.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,15 +25,9 @@ namespace fs = std::filesystem;
 int main() {
   const int cards = 1723;
   const int runs = 20;
-  fs::path dir = fs::temp_directory_path() / ("th_bench_checklist_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  std::string cmd = std::string(TH_SAMPLE_TOOL) + " '" + dir.string() + "' --demo >/dev/null";
-  if (std::system(cmd.c_str()) != 0) {
-    std::fprintf(stderr, "could not generate the sample edition\n");
-    return 1;
-  }
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
+  bench::TempDir dir("th_bench_checklist");
+  if (!bench::generate_sample(dir.path(), 1, true, TH_SAMPLE_TOOL)) return 1;
+  fs::current_path(dir.path());
 
   ScriptedSession session;
   bench::report_to_file("CHECK   ");
@@ -72,7 +64,5 @@ int main() {
   // Records: the value, name and quantity records of each card.
   bench::gather("checklist of 1,723 cards to a file", -1, seconds * 1000 / runs, 3.0 * cards, bench::peak_rss_kb(), -1);
 
-  fs::current_path(old);
-  fs::remove_all(dir);
   return 0;
 }

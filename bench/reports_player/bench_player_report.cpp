@@ -105,21 +105,17 @@ int main() {
   bench::TempDir root("th_bench_player");
   std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms", "cards/second",
               "peak KB");
-  for (int scale : {1, 10, 100}) {
-    const fs::path dir = root.path() / ("scale" + std::to_string(scale));
-    if (!bench::generate_sample(dir, scale, true, TH_SAMPLE_TOOL)) return 1;
-    Figures f;
-    long peak = 0;
-    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) return 1;
-    std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, his own range", scale, f.own_sets,
-                f.own_cards, f.own_ms, f.own_cards / (f.own_ms / 1000), peak);
-    std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, the whole catalogue", scale, f.sets,
-                f.all_cards, f.all_ms, f.all_cards / (f.all_ms / 1000), peak);
-    // Records: the value records of the sets scanned and their catalogue records.
-    bench::gather("player checklist, his own range", scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets),
-                  peak, -1);
-    bench::gather("player checklist, the whole catalogue", scale, f.all_ms,
-                  static_cast<double>(f.all_cards + f.sets), peak, f.floor);
-  }
-  return 0;
+  const bool ok = bench::each_scale<Figures>(
+      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
+        std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, his own range", scale, f.own_sets,
+                    f.own_cards, f.own_ms, f.own_cards / (f.own_ms / 1000), peak);
+        std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, the whole catalogue", scale,
+                    f.sets, f.all_cards, f.all_ms, f.all_cards / (f.all_ms / 1000), peak);
+        // Records: the value records of the sets scanned and their catalogue records.
+        bench::gather("player checklist, his own range", scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets),
+                      peak, -1);
+        bench::gather("player checklist, the whole catalogue", scale, f.all_ms,
+                      static_cast<double>(f.all_cards + f.sets), peak, f.floor);
+      });
+  return ok ? 0 : 1;
 }

@@ -84,20 +84,11 @@ int main() {
   bench::TempDir root("th_bench_update");
   std::printf("%-28s %6s %8s %10s %12s %10s %10s %7s\n", "operation", "scale", "sets", "wall ms", "records/s",
               "peak KB", "floor ms", "x floor");
-  for (int scale : {1, 10, 100}) {
-    const fs::path dir = root.path() / ("scale" + std::to_string(scale));
-    // In the parent, so that the generator's memory is not counted as the update's.
-    if (!bench::generate_sample(dir, scale, true, TH_SAMPLE_TOOL)) return 1;
-    Figures f;
-    long peak = 0;
-    if (!bench::in_child([&] { return measure(dir); }, &f, &peak)) {
-      std::fprintf(stderr, "the scale %d run failed\n", scale);
-      return 1;
-    }
-    std::printf("%-28s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", "update all data files", scale, f.sets,
-                f.wall_ms, f.records / (f.wall_ms / 1000), peak, f.floor_ms, f.wall_ms / f.floor_ms);
-    bench::gather("update all data files", scale, f.wall_ms, f.records, peak, f.floor_ms);
-    fs::remove_all(dir);
-  }
-  return 0;
+  const bool ok = bench::each_scale<Figures>(
+      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
+        std::printf("%-28s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", "update all data files", scale, f.sets,
+                    f.wall_ms, f.records / (f.wall_ms / 1000), peak, f.floor_ms, f.wall_ms / f.floor_ms);
+        bench::gather("update all data files", scale, f.wall_ms, f.records, peak, f.floor_ms);
+      });
+  return ok ? 0 : 1;
 }

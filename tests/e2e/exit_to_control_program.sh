@@ -14,14 +14,7 @@ wait_for "1991 TALLYHOUND HOCKEY EDITION"
 wait_for " Exit To Control Program "
 screen | grep -qF "┌" || { echo "no box-drawing border on the screen"; screen; exit 1; }
 
-keys Up Up Enter          # Change Configuration
-wait_for " Change Printer Port "
-keys Enter                # the printer port menu, bar on LPT1
-wait_for "Current Selection: SCRN"
-keys Up Up Enter          # up past SCREEN to FILE
-sleep 0.3
-keys Up Enter             # Exit To Control Program
-wait_for "Start which edition?"
+reports_to_file_and_leave
 wait_for "Hockey Edition"
 keys Escape
 wait_for "EXIT STATUS 0"

@@ -21,3 +21,16 @@ wait_for() {
   done
   echo "timed out waiting for: $1"; echo "---- screen ----"; screen; exit 1
 }
+
+# From the main menu: reports go to a file from now on (Change Configuration,
+# the printer port menu, FILE), then Exit To Control Program.
+reports_to_file_and_leave() {
+  keys Up Up Enter          # Change Configuration
+  wait_for " Change Printer Port "
+  keys Enter                # the printer port menu, bar on LPT1
+  wait_for "Current Selection: SCRN"
+  keys Up Up Enter          # up past SCREEN to FILE
+  sleep 0.3
+  keys Up Enter             # Exit To Control Program
+  wait_for "Start which edition?"
+}

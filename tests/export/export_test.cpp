@@ -13,13 +13,13 @@
 #include "platform/dos/critical_error.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
+#include "table_records.h"
 #include "tools/export/collection_export.h"
 #include "tools/export/csv_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Row = std::map<std::string, std::string>;
 
 TEST(CsvText, QuotesOnlyWhatMustBeQuoted) {
   struct Case {
@@ -62,25 +62,7 @@ class ExportTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  static void table(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows) {
-    ASSERT_EQ(tbl_create(name, fields), 0) << name;
-    ASSERT_GE(tbl_open(name), 0) << name;
-    for (const Row& row : rows) {
-      tbl_go(0);
-      for (const auto& [field, value] : row) {
-        int f = fld_ref(field);
-        ASSERT_GE(f, 0) << field;
-        if (fld_type(f) == 'N')
-          fld_replace(f, std::stod(value));
-        else
-          fld_replace(f, value);
-      }
-      ASSERT_EQ(tbl_write(0), 0);
-    }
-    tbl_close();
-  }
-
-  static Row counts(int g, int v, int e, int n, int m) {
+  static Record counts(int g, int v, int e, int n, int m) {
     return {{"GOOD", std::to_string(g)}, {"VERY_GOOD", std::to_string(v)}, {"EXCELLENT", std::to_string(e)},
             {"NEAR_MINT", std::to_string(n)}, {"MINT", std::to_string(m)}};
   }
@@ -89,8 +71,8 @@ class ExportTest : public ::testing::Test {
   // records 3-4 then 7-8; its third segment is ignored because it follows an
   // empty second one in "One Run". The complete-sets entry has one set held.
   void build_edition() {
-    table(user_config_name(), user_config_fields(), {{{"DATADIR", " "}, {"PRINTER", "SCRN"}}});
-    table(catalog_name(), set_catalog_fields(),
+    write_records(user_config_name(), user_config_fields(), {{{"DATADIR", " "}, {"PRINTER", "SCRN"}}});
+    write_records(catalog_name(), set_catalog_fields(),
           {{{"FILENAME", "Two Runs"}, {"FIRSTCARD", "10"}, {"SETVALFIL1", "1"}, {"SETBEG1", "1"},
             {"SETBEGCRD1", "3"}, {"SETNOCARD1", "2"}, {"SETVALFIL2", "1"}, {"SETBEG2", "5"}, {"SETBEGCRD2", "7"},
             {"SETNOCARD2", "2"}},
@@ -99,25 +81,25 @@ class ExportTest : public ::testing::Test {
             {"SETBEGCRD3", "99"}, {"SETNOCARD3", "5"}},
            {{"FILENAME", "Complete Sets"}, {"FIRSTCARD", "1"}, {"SETVALFIL1", "C"}, {"SETBEG1", "1"},
             {"SETBEGCRD1", "1"}, {"SETNOCARD1", "2"}}});
-    table(value_file_name('1'), value_file_fields(false),
+    write_records(value_file_name('1'), value_file_fields(false),
           {{{"PLAYER", "1"}, {"BASE", "100"}}, {{"PLAYER", "2"}, {"BASE", "250"}},
            {{"PLAYER", "3"}, {"BASE", "10"}}, {{"PLAYER", "1"}, {"BASE", "5"}},
            {{"PLAYER", "2"}, {"BASE", "150"}}, {{"PLAYER", "3"}, {"BASE", "1"}}});
-    table(value_file_name('C'), value_file_fields(true),
+    write_records(value_file_name('C'), value_file_fields(true),
           {{{"PLAYER", "1"}, {"BASE", "5000"}}, {{"PLAYER", "2"}, {"BASE", "7000"}}});
-    table(player_table_name(), player_table_fields(),
+    write_records(player_table_name(), player_table_fields(),
           {{{"FNAME", "Jean \"Le Gros\""}, {"LNAME", "B\x82liveau"}, {"SCARDNO", "    "}},
            {{"FNAME", "Joe"}, {"LNAME", "Smith, Jr."}, {"SCARDNO", "RC  "}},
            {{"FNAME", "Bob"}, {"LNAME", "Orr"}, {"SCARDNO", "X1  "}}});
-    table(set_name_table_name(), set_name_table_fields(),
+    write_records(set_name_table_name(), set_name_table_fields(),
           {{{"FNAME", "1979-80"}, {"LNAME", "O-Pee-Chee"}}, {{"FNAME", "1990-91"}, {"LNAME", "Score"}}});
     // Records 1-2 "One Run", 3-4 and 7-8 "Two Runs"; the table stops before
     // record 8, which therefore counts as blank.
-    table(quantity_name(false), quantity_file_fields(),
+    write_records(quantity_name(false), quantity_file_fields(),
           {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 1), counts(1, 0, 0, 0, 2), counts(0, 0, 0, 0, 0),
            counts(9, 9, 9, 9, 9), counts(9, 9, 9, 9, 9), counts(0, 3, 0, 0, 0)});
-    table(quantity_name(true), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 1, 0, 0)});
-    table(personal_name(), personal_file_fields(),
+    write_records(quantity_name(true), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 1, 0, 0)});
+    write_records(personal_name(), personal_file_fields(),
           {{{"YEAR", "1984"}, {"CARD_TYPE", "7-Eleven Discs"}, {"CARD_NO", "12"}, {"FNAME", "Wayne"},
             {"LNAME", "Gretzky"}, {"QUANTITY", "2"}, {"CONDITION", "N"}, {"TOT_VALUE", "6.5"}},
            {{"YEAR", "1970"}, {"CARD_TYPE", "Gone"}, {"CARD_NO", "1"}, {"FNAME", "Marked"}, {"LNAME", "Line"},
@@ -175,10 +157,10 @@ TEST_F(ExportTest, AllAddsTheCardsNotHeldAtNoValue) {
 
 TEST_F(ExportTest, QuantitiesComeFromTheDataDrive) {
   fs::create_directories("dosdevices/d:");
-  table(user_config_name(), user_config_fields(), {{{"DATADIR", "D"}}});
-  table("D:" + quantity_name(false), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 0),
+  write_records(user_config_name(), user_config_fields(), {{{"DATADIR", "D"}}});
+  write_records("D:" + quantity_name(false), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 0),
                                                               counts(0, 0, 0, 0, 0), counts(0, 0, 0, 1, 0)});
-  table("D:" + quantity_name(true), quantity_file_fields(), {});
+  write_records("D:" + quantity_name(true), quantity_file_fields(), {});
   std::string csv = run();
   EXPECT_NE(csv.find("catalogue,Two Runs,11,\"RC   Joe Smith, Jr.\",0,0,0,1,0,1,5.23\r\n"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("Two Runs,10"), std::string::npos) << "counts of the program directory's table were used";
@@ -192,12 +174,12 @@ TEST_F(ExportTest, BrokenDirectoriesAreRefusedWithTheReason) {
     std::string expected;
   } cases[] = {
       {"no catalogue", [] { fs::remove(catalog_name()); }, "cannot open " + catalog_name()},
-      {"data drive not ready", [] { table(user_config_name(), user_config_fields(), {{{"DATADIR", "E"}}}); },
+      {"data drive not ready", [] { write_records(user_config_name(), user_config_fields(), {{{"DATADIR", "E"}}}); },
        "cannot open E:" + quantity_name(false)},
       {"value record missing",
-       [] { table(value_file_name('1'), value_file_fields(false), {{{"PLAYER", "1"}, {"BASE", "1"}}}); },
+       [] { write_records(value_file_name('1'), value_file_fields(false), {{{"PLAYER", "1"}, {"BASE", "1"}}}); },
        "Two Runs: card 11 points to record 2, which " + value_file_name('1') + " does not hold"},
-      {"name record missing", [] { table(player_table_name(), player_table_fields(), {{{"FNAME", "A"}}}); },
+      {"name record missing", [] { write_records(player_table_name(), player_table_fields(), {{{"FNAME", "A"}}}); },
        "Two Runs: card 12 names record 2, which " + player_table_name() + " does not hold"},
       {"no personal file", [] { fs::remove(personal_name()); }, "cannot open " + personal_name()},
   };

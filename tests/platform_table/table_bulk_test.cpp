@@ -58,26 +58,17 @@ TEST_F(BulkTest, RangesAndRefusals) {
 TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
   make(30000);  // 14-byte records
   const int fields[] = {fld_ref("COUNT"), fld_ref("PRICE")};
-  static size_t bytes;
-  static int reads;
-  FileOps ops = system_file_ops();
-  ops.pread = [](int fd, void* b, size_t n, off_t off) {
-    bytes += n;
-    ++reads;
-    return ::pread(fd, b, n, off);
-  };
-  set_file_ops(ops);
-  bytes = 0;
+  FileCalls& calls = watch_file_calls();
   std::vector<double> out(2 * 30000);
   ASSERT_EQ(tbl_read_numbers(7000, 10, fields, 2, out.data()), 10);
-  EXPECT_EQ(bytes, 10u * 14u);
+  EXPECT_EQ(calls.read_bytes, 10u * 14u);
   EXPECT_EQ(out[0], 0);        // record 7000: a multiple of 10, held as 0
   EXPECT_EQ(out[3], 8751.25);  // record 7001's price
-  reads = 0;
+  calls.reads = 0;
   int held = 0;
   for (int32_t r = tbl_next_held(1, fields, 1); r >= 1 && r <= 30000; r = tbl_next_held(r + 1, fields, 1)) ++held;
   EXPECT_EQ(held, 18000);  // all but the blank third and the zeros of the rest
-  EXPECT_LE(reads, 3) << "420,000 bytes in blocks of 256 KiB";
+  EXPECT_LE(calls.reads, 3) << "420,000 bytes in blocks of 256 KiB";
   reset_file_ops();
 }
 

@@ -7,7 +7,9 @@
 
 namespace {
 
+using table_test::FileCalls;
 using table_test::read_bytes;
+using table_test::watch_file_calls;
 using table_test::TableTest;
 
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
@@ -85,14 +87,7 @@ TEST_F(TableOps, RewriteIsOneWriteOfTheWholeRecordInPlace) {
   ASSERT_EQ(tbl_go(2), kTblOk);
   fld_replace(fld_ref("PRICE"), 12.5);
 
-  static std::vector<std::pair<size_t, off_t>> writes;
-  writes.clear();
-  FileOps ops = system_file_ops();
-  ops.pwrite = [](int fd, const void* b, size_t n, off_t off) {
-    writes.emplace_back(n, off);
-    return ::pwrite(fd, b, n, off);
-  };
-  set_file_ops(ops);
+  const auto& writes = watch_file_calls().writes;
   ASSERT_EQ(tbl_write(2), 0);
   reset_file_ops();
   ASSERT_EQ(writes.size(), 1u);
@@ -114,14 +109,7 @@ TEST_F(TableOps, RewriteIsOneWriteOfTheWholeRecordInPlace) {
 TEST_F(TableOps, AWalkReadsInBlocksAndSeesWhatItRewrote) {
   std::string p = make_cards("CARDS.DBF", 10000);  // 24-byte records: 240,000 bytes
   ASSERT_GE(tbl_open(p), 0);
-  static int reads;
-  reads = 0;
-  FileOps ops = system_file_ops();
-  ops.pread = [](int fd, void* b, size_t n, off_t off) {
-    ++reads;
-    return ::pread(fd, b, n, off);
-  };
-  set_file_ops(ops);
+  const FileCalls& calls = watch_file_calls();
   const int price = fld_ref("PRICE");
   for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
     if (tbl_recno() % 1000 != 0) continue;
@@ -130,18 +118,19 @@ TEST_F(TableOps, AWalkReadsInBlocksAndSeesWhatItRewrote) {
     ASSERT_EQ(tbl_go(tbl_recno()), kTblOk);
     EXPECT_EQ(fld_double(price), 7.0) << tbl_recno();
   }
-  EXPECT_LE(reads, 4) << "a 240,000-byte table in blocks of 64 KiB, the first read on opening";
+  EXPECT_LE(calls.reads, 4) << "a 240,000-byte table in blocks of 64 KiB, the first read on opening";
   for (int r = 1; r <= 10000; r += 333) {
     ASSERT_EQ(tbl_go(r), kTblOk);
     EXPECT_EQ(fld_double(price), r % 1000 == 0 ? 7.0 : r * 0.25) << r;
   }
   ASSERT_EQ(tbl_go(2000), kTblOk);
   fld_replace(price, 9.0);
-  ops.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
+  FileOps failing = system_file_ops();
+  failing.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = EIO;
     return -1;
   };
-  set_file_ops(ops);
+  set_file_ops(failing);
   EXPECT_NE(tbl_write(2000), 0);
   reset_file_ops();
   ASSERT_EQ(tbl_go(2000), kTblOk);
@@ -154,14 +143,7 @@ TEST_F(TableOps, AppendWritesRecordAndMarkerBeforeTheCount) {
   tbl_go(0);
   fld_replace(fld_ref("NAME"), "third");
 
-  static std::vector<std::pair<size_t, off_t>> writes;
-  writes.clear();
-  FileOps ops = system_file_ops();
-  ops.pwrite = [](int fd, const void* b, size_t n, off_t off) {
-    writes.emplace_back(n, off);
-    return ::pwrite(fd, b, n, off);
-  };
-  set_file_ops(ops);
+  const auto& writes = watch_file_calls().writes;
   ASSERT_EQ(tbl_write(0), 0);
   reset_file_ops();
   const off_t data = 32 + 3 * 32 + 1;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/file_io.h"
@@ -25,6 +26,33 @@ inline std::vector<uint8_t> read_bytes(const std::string& path) {
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What the table layer asks of the file seam while watched: how many reads
+// and of how many bytes, and each write's size and place.
+struct FileCalls {
+  int reads = 0;
+  size_t read_bytes = 0;
+  std::vector<std::pair<size_t, off_t>> writes;
+};
+
+// Starts watching from nothing; reset_file_ops() stops it (the fixture does
+// so at the end of every test).
+inline FileCalls& watch_file_calls() {
+  static FileCalls calls;
+  calls = FileCalls{};
+  FileOps ops = system_file_ops();
+  ops.pread = [](int fd, void* b, size_t n, off_t off) {
+    ++calls.reads;
+    calls.read_bytes += n;
+    return ::pread(fd, b, n, off);
+  };
+  ops.pwrite = [](int fd, const void* b, size_t n, off_t off) {
+    calls.writes.emplace_back(n, off);
+    return ::pwrite(fd, b, n, off);
+  };
+  set_file_ops(ops);
+  return calls;
 }
 
 // Every test gets a fresh folder, a clean table registry and its messages collected.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../cards/card_files_fixture.h"
+#include "card_files_fixture.h"
 #include "../reports/report_test_support.h"
 #include "core/start_up.h"
 #include "reports/detail_reports.h"

@@ -17,6 +17,7 @@
 #include "platform/table/table.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
+#include "table_records.h"
 #include "tools/sample/sample_edition.h"
 #include "tools/sample/write_sample.h"
 
@@ -44,25 +45,6 @@ inline void push_script(ScriptedFrontEnd& fe, const std::string& script) {
   }
 }
 
-// Values of one configuration record, by field name: texts and numbers.
-using Record = std::map<std::string, std::string>;
-
-inline void write_table(const std::string& name, const std::vector<FieldSpec>& fields, const Record& values) {
-  ASSERT_EQ(tbl_create(name, fields), 0);
-  int ref = tbl_open(name);
-  ASSERT_GE(ref, 0);
-  tbl_go(0);
-  for (const auto& [field, value] : values) {
-    int f = fld_ref(field);
-    ASSERT_GE(f, 0) << field;
-    if (fld_type(f) == 'N')
-      fld_replace(f, std::stod(value));
-    else
-      fld_replace(f, value);
-  }
-  ASSERT_EQ(tbl_write(0), 0);
-  tbl_close();
-}
 
 // Reads record 1 of a table: every field as text (numbers as stored).
 inline Record read_record(const std::string& name) {

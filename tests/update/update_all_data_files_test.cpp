@@ -10,6 +10,7 @@
 #include "core/progress.h"
 #include "core/start_up.h"
 #include "maintenance/update_all_data_files.h"
+#include "card_files_fixture.h"
 #include "program_fixture.h"
 
 namespace {
@@ -329,40 +330,6 @@ struct SetRow {
   double value, cards;
 };
 
-struct CountsRow {
-  int c[5];
-};
-
-template <typename Row, typename Fill>
-void write_rows(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows, Fill fill) {
-  ASSERT_EQ(tbl_create(name, fields), 0) << name;
-  ASSERT_GE(tbl_open(name), 0) << name;
-  for (const Row& row : rows) {
-    tbl_go(0);
-    fill(row);
-    ASSERT_EQ(tbl_write(0), 0);
-  }
-  tbl_close();
-}
-
-void write_counts(const std::string& name, const std::vector<CountsRow>& rows) {
-  write_rows(name, quantity_file_fields(), rows, [](const CountsRow& q) {
-    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(kConditionFields[k]), q.c[k]);
-  });
-}
-
-struct ValueRow {
-  int player, base, oldplayer;
-};
-
-void write_values(const std::string& name, bool complete, const std::vector<ValueRow>& rows) {
-  write_rows(name, value_file_fields(complete), rows, [complete](const ValueRow& v) {
-    fld_replace(fld_ref("PLAYER"), v.player);
-    fld_replace(fld_ref("BASE"), v.base);
-    if (complete) fld_replace(fld_ref("OLDPLAYER"), v.oldplayer);
-  });
-}
-
 class SmallUpdateTest : public UpdateTest {
  protected:
   void SetUp() override {
@@ -399,18 +366,18 @@ class SmallUpdateTest : public UpdateTest {
       fld_replace(fld_ref("TOTALVALUE"), s.value);
       fld_replace(fld_ref("TOTALCARDS"), s.cards);
     });
-    write_values("HKVAL1.DBF", false, {{1, 100, 0}, {2, 40, 0}, {3, 40, 0}, {4, 50, 0}, {5, 3, 0}});
-    write_values("HKVAL2.DBF", false, {{6, 10, 0}, {7, 999, 0}});
+    write_values("HKVAL1.DBF", {{1, 100}, {2, 40}, {3, 40}, {4, 50}, {5, 3}});
+    write_values("HKVAL2.DBF", {{6, 10}, {7, 999}});
     // Counts: One Card 1 good and 2 mint; Nothing Owned none; Two Parts one
     // excellent at 50 (53.5 cents: 54), three very good at 3 (2.13: 2), two
     // near mint at 10 (20.9: 21). The table is shorter than CARDSSIZE.
-    write_counts("HKCARDS.DBF", {{{1, 0, 0, 0, 2}}, {{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}, {{0, 0, 1, 0, 0}},
+    write_quantities("HKCARDS.DBF", {{{1, 0, 0, 0, 2}}, {{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}, {{0, 0, 1, 0, 0}},
                                  {{0, 3, 0, 0, 0}}, {{0, 0, 0, 2, 0}}, {{0, 0, 0, 0, 9}}});
     // The complete sets were renumbered: set 7 is now record 1, set 9 record 2.
-    write_values("HKVALC.DBF", true, {{1, 1000, 7}, {2, 500, 9}});
-    write_counts("HKCARDC.DBF", {{{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}});
-    write_values("HKVALC.OLD", true, {{9, 0, 0}, {7, 0, 0}});
-    write_counts("HKCARDC.OLD", {{{0, 0, 0, 0, 1}}, {{2, 0, 0, 0, 0}}});
+    write_values("HKVALC.DBF", {{1, 1000, 7}, {2, 500, 9}}, true);
+    write_quantities("HKCARDC.DBF", {{{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}});
+    write_values("HKVALC.OLD", {{9, 0, 0}, {7, 0, 0}}, true);
+    write_quantities("HKCARDC.OLD", {{{0, 0, 0, 0, 1}}, {{2, 0, 0, 0, 0}}});
     write_rows(personal_name(), personal_file_fields(), std::vector<int>{}, [](int) {});
     write_rows(personal_totals_name(), personal_totals_fields(), std::vector<int>{0}, [](int) {});
   }

@@ -277,6 +277,19 @@ struct NdxFile::Impl {
     return order.compare(current_key(), static_cast<uint32_t>(current()), key, recno) == 0;
   }
 
+  // A page met on the way down from the root for a change; a tree deeper than
+  // an index can be, or a page that does not decode, stops the change with
+  // the advice to rebuild.
+  bool read_node_on_path(uint32_t page, int depth, Node* node, std::string* error) const {
+    std::string why;
+    if (depth > ndx::kMaxDepth) why = "the tree is deeper than any index can be";
+    if (!why.empty() || !read_node(page, node, &why)) {
+      *error = fail("damaged index, rebuild it (" + why + ")");
+      return false;
+    }
+    return true;
+  }
+
   // ---- insert ----
 
   struct Split {
@@ -288,12 +301,7 @@ struct NdxFile::Impl {
   bool insert_into(uint32_t page, int depth, const uint8_t* key, uint32_t recno, Split* split,
                    std::string* error) {
     Node node;
-    std::string why;
-    if (depth > ndx::kMaxDepth) why = "the tree is deeper than any index can be";
-    if (!why.empty() || !read_node(page, &node, &why)) {
-      *error = fail("damaged index, rebuild it (" + why + ")");
-      return false;
-    }
+    if (!read_node_on_path(page, depth, &node, error)) return false;
     const size_t m = static_cast<size_t>(geo.max_keys);
     std::string k(reinterpret_cast<const char*>(key), static_cast<size_t>(geo.key_length));
     size_t at;
@@ -372,12 +380,7 @@ struct NdxFile::Impl {
   bool remove_from(uint32_t page, int depth, const uint8_t* key, uint32_t recno, Removal* r,
                    std::string* error) {
     Node node;
-    std::string why;
-    if (depth > ndx::kMaxDepth) why = "the tree is deeper than any index can be";
-    if (!why.empty() || !read_node(page, &node, &why)) {
-      *error = fail("damaged index, rebuild it (" + why + ")");
-      return false;
-    }
+    if (!read_node_on_path(page, depth, &node, error)) return false;
     if (node.leaf) {
       size_t at = leaf_position(node, key, recno);
       if (at == node.count() || order.compare(node.key(at), node.recnos[at], key, recno) != 0) return true;

@@ -1,5 +1,5 @@
 // Small tables of a card edition written row by row, for the tests of the
-// work-file screen, the card table and the quantity upkeep.
+// screens, the card table, the quantity upkeep and the update of all totals.
 #pragma once
 
 #include <gtest/gtest.h>
