@@ -17,17 +17,9 @@
 
 CardTableIo card_table_io;
 
-int used_segments(SetSegment out[3]) {
-  int used = 0;
-  for (int k = 0; k < 3; ++k) {
-    if (k == 1 && !(settings.NO_CARDS[1] > 0)) break;
-    if (k == 2 && !(settings.NO_CARDS[2] > 0)) break;
-    const std::string& v = settings.VALFILE[k];
-    out[used++] = SetSegment{v.empty() ? ' ' : v[0], to_int32(settings.BEG_NO[k]), to_int32(settings.BEG_CARDS[k]),
-                             to_int32(settings.NO_CARDS[k])};
-  }
-  return used;
-}
+CheckedSet checked_set;
+
+int used_segments(SetSegment out[3]) { return set_segments(work_file_set(), out); }
 
 namespace {
 
@@ -47,7 +39,7 @@ void read_values(const SetSegment* seg, int used, int32_t* player_record) {
     int base = fld_ref("BASE");
     for (int32_t c = 0; c < seg[s].count; ++c, ++i) {
       if (c == 0 ? tbl_go(seg[s].first_value) : tbl_skip(1)) {
-        // A segment running past its value table: the rest of it is blank.
+        // Checked to lie inside its table; a table shortened since reads blank.
         player_record[i] = 0;
         card_table[i].base_value = 0;
         continue;
@@ -109,37 +101,53 @@ void write_quantities(const SetSegment* seg, int used) {
     int32_t r = seg[s].first_quantity;
     for (int32_t c = 0; c < seg[s].count; ++c, ++i, ++r) {
       // A record past the end is reached through blank records, never by
-      // appending the card's counts in the wrong place.
-      append_blank_records(r - 1);
+      // appending the card's counts in the wrong place. The set was checked
+      // to lie within the padded length, so this adds at most the padding.
+      append_blank_records(r);
       tbl_go(0);
       for (int k = 0; k < kConditions; ++k) fld_replace(fields[k], static_cast<double>(card_table[i].quantity[k]));
-      write_with_retry(r);
-      ++card_table_io.records_written;
+      if (store_quantity_record(r) == 0) ++card_table_io.records_written;
     }
   }
 }
 
 }  // namespace
 
-int set_card_count() {
-  SetSegment seg[3];
-  int used = used_segments(seg);
-  int64_t n = 0;
-  for (int s = 0; s < used; ++s) n += seg[s].count;
-  return static_cast<int>(n < 0 ? -1 : n > INT_MAX ? INT_MAX : n);
-}
+int set_card_count() { return set_cards(work_file_set()); }
 
 std::string set_load_refusal() {
-  if (!(settings.NO_CARDS[1] > 0) && settings.NO_CARDS[2] > 0)
-    return "The set lists a third part of its cards without a second.";
-  for (double n : settings.NO_CARDS)
-    if (n < 0) return "The set's card counts are broken (a negative count).";
-  int n = set_card_count();
-  int room = card_table.size - 1;
-  if (n > room)
-    return "The set has " + std::to_string(n) + " cards; at most " + std::to_string(room < 0 ? 0 : room) +
-           " fit in memory.";
-  return "";
+  SetLimits limits = set_limits();
+  return set_refusal(work_file_set(), limits);
+}
+
+int check_work_file() {
+  checked_set = CheckedSet{};
+  const SetRecord set = work_file_set();
+  SetLimits limits = set_limits();
+  const std::string refusal = set_refusal(set, limits);
+  if (!refusal.empty()) {
+    show_error_box(refusal);
+    return -1;
+  }
+  checked_set.complete_sets = is_complete_sets(set);
+  checked_set.used = set_segments(set, checked_set.seg);
+  checked_set.sound = true;
+  return 0;
+}
+
+int store_quantity_record(int32_t r) {
+  bool inside = false;
+  for (int s = 0; checked_set.sound && s < checked_set.used; ++s) {
+    const SetSegment& g = checked_set.seg[s];
+    inside = inside || (r >= g.first_quantity && int64_t{r} < int64_t{g.first_quantity} + g.count);
+  }
+  if (!inside) {
+    show_error_box(tbl_name() + ": record " + std::to_string(r) +
+                   " is not one of the current set's; nothing was written.");
+    return -1;
+  }
+  write_with_retry(r);
+  return 0;
 }
 
 std::string display_name(std::string_view scardno, std::string_view fname, std::string_view lname) {
@@ -168,13 +176,9 @@ std::string display_name(std::string_view scardno, std::string_view fname, std::
 
 int load_set_cards() {
   card_table_io = {};
-  std::string refusal = set_load_refusal();
-  if (!refusal.empty()) {
-    show_error_box(refusal);
-    return -1;
-  }
-  SetSegment seg[3];
-  const int used = used_segments(seg);
+  if (check_work_file() != 0) return -1;
+  const SetSegment* seg = checked_set.seg;
+  const int used = checked_set.used;
   const int n = set_card_count();
   std::unique_ptr<int32_t[]> player_record(new (std::nothrow) int32_t[static_cast<std::size_t>(n) + 1]);
   if (!player_record) fatal_end(2, 0);
@@ -201,37 +205,47 @@ SetTotals set_totals() {
   const int n = set_card_count();
   for (int i = 1; i <= n && i < card_table.size; ++i) {
     const CardEntry& e = card_table[i];
-    for (int k = 0; k < kConditions; ++k) {
-      copies += e.quantity[k];
-      if (e.quantity[k] > 0) value += one_copy_value(e.base_value, k) * e.quantity[k];
-    }
+    for (int k = 0; k < kConditions; ++k) copies += e.quantity[k];
+    value += card_value(e);
   }
   return SetTotals{static_cast<int32_t>(copies), static_cast<double>(value)};
 }
 
+int64_t card_value(int32_t base_value, const int8_t quantity[5]) {
+  int64_t cents = 0;
+  for (int k = 0; k < kConditions; ++k)
+    if (quantity[k] > 0) cents += one_copy_value(base_value, k) * quantity[k];
+  return cents;
+}
+
+int64_t card_value(const CardEntry& e) { return card_value(e.base_value, e.quantity); }
+
 void find_set_record() {
-  const std::string& wanted = settings.FILENAME;
+  const std::string_view wanted = settings.FILENAME;
   int field = fld_ref("FILENAME");
-  // The stored name is blank-padded; a record matches when it begins with
-  // the work file's name.
-  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1))
-    if (fld_str(field).compare(0, wanted.size(), wanted) == 0) return;
+  // The stored name is blank-padded; a record matches when it is the work
+  // file's name followed by blanks alone.
+  std::string name;
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
+    fld_get(field, &name);
+    if (rtrim(name) == rtrim(wanted)) return;
+  }
   fatal_end(1, -1);
 }
 
 void save_set_cards() {
   card_table_io = {};
   // A set that was refused was never loaded: its entries hold nothing of it.
-  if (!set_load_refusal().empty()) {
+  if (!checked_set.sound) {
     draw_main_header();
     return;
   }
   open_progress_window();
   show_progress("  Saving files...  ");
-  SetSegment seg[3];
-  const int used = used_segments(seg);
+  const SetSegment* seg = checked_set.seg;
+  const int used = checked_set.used;
 
-  open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));
+  open_required(quantity_name(settings.data_drive(), checked_set.complete_sets));
   write_quantities(seg, used);
   tbl_close();
 

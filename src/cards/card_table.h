@@ -12,24 +12,40 @@
 #include <string>
 #include <string_view>
 
-// One segment of the work file as the loops use it: value-file letter, first
-// value record, first quantity record, card count.
-struct SetSegment {
-  char letter;
-  int32_t first_value;
-  int32_t first_quantity;
-  int32_t count;
-};
+#include "cards/set_record.h"
+#include "core/settings.h"
+
 // The segments the segment rule uses, in card order; returns how many (1 to 3).
 int used_segments(SetSegment out[3]);
 
 // The number of cards of the work file, N, under the segment rule.
 int set_card_count();
 
-// Why the work file cannot be loaded ("" when it can): more cards than the
-// card table holds, a third segment without a second, or a negative count.
-// Nothing of such a set is read, so nothing can be written outside the table.
+// Why the work file cannot be loaded or written ("" when it can): the check
+// of its set against the tables it addresses (set_refusal), which opens each
+// of them for its length. Nothing of such a set is read, so nothing can be
+// written outside its own records.
 std::string set_load_refusal();
+
+// The set whose quantity records may be written: the work file as it was last
+// checked and found sound (by load_set_cards or check_work_file). A quantity
+// record outside its segments is never written (store_quantity_record).
+struct CheckedSet {
+  bool sound = false;
+  bool complete_sets = false;
+  int used = 0;
+  SetSegment seg[3] = {};
+};
+extern CheckedSet checked_set;
+
+// Checks the work file; on a refusal shows it in the error box and returns -1
+// with checked_set cleared, else 0 with checked_set describing the set.
+[[nodiscard]] int check_work_file();
+
+// Writes the selected quantity table's record buffer as record r when r lies
+// inside the checked set's own records; otherwise shows why and writes
+// nothing. Returns 0 when written.
+int store_quantity_record(int32_t r);
 
 // Fills entries 1..N with base values, display names and counts. A complete-
 // sets work file first runs the complete-sets rebuild; the quantity table is
@@ -56,9 +72,18 @@ struct SetTotals {
 };
 SetTotals set_totals();
 
+// The value in cents of the copies of one card, by the rule of the set
+// totals: only conditions whose count is above 0 are priced, each one-copy
+// value rounded to a whole cent first. A damaged negative count is counted
+// as copies where copies are summed, but never priced.
+int64_t card_value(const CardEntry& e);
+int64_t card_value(int32_t base_value, const int8_t quantity[5]);
+
 // With the data-drive catalogue open and selected, positions it on the first
-// record (in file order) whose FILENAME begins with the work file's name. A
-// set missing from the catalogue ends the run: fatal message 1, status -1.
+// record (in file order) whose FILENAME, without its trailing blanks, is the
+// work file's name. (A name that merely begins with it is another set:
+// "1977-78 Topps Canadian" is not "1977-78 Topps".) A set missing from the
+// catalogue ends the run: fatal message 1, status -1.
 void find_set_record();
 
 // The name a card shows: SCARDNO and a blank in front when its first non-blank

@@ -1,10 +1,168 @@
 #include "cards/set_record.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
-#include "cards/card_table.h"
+#include "cards/data_files.h"
+#include "core/services.h"
 #include "core/settings.h"
+#include "maintenance/quantity_upkeep.h"
 #include "platform/table/table.h"
+
+namespace {
+
+constexpr int32_t kUnknown = -2;
+constexpr int32_t kNoTable = -1;
+
+bool whole(double v) { return std::isfinite(v) && v == std::trunc(v); }
+
+// A number as the collector would read it in the field ("0", "-1", "0.5").
+std::string shown(double v) {
+  if (!std::isfinite(v)) return "?";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+const char* const kPartWords[3] = {"", "part 2's ", "part 3's "};
+
+std::string rtrim(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.resize(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+// A value-file letter names a table only as a digit or a capital letter;
+// anything else (a blank, a NUL byte) names none.
+bool known_letter(char letter) { return (letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z'); }
+
+int32_t value_records(SetLimits& limits, char letter) {
+  int32_t& n = limits.value_records[static_cast<unsigned char>(letter)];
+  if (n == kUnknown) {
+    const std::string name = value_file_name(letter);
+    n = known_letter(letter) && probe_file(name) == 0 ? table_records(name) : kNoTable;
+  }
+  return n;
+}
+
+int32_t quantity_records(SetLimits& limits, bool complete) {
+  int32_t& n = limits.quantity_records[complete ? 1 : 0];
+  if (n == kUnknown) {
+    const int32_t stored = table_records(quantity_name(settings.data_drive(), complete));
+    const int32_t padded = quantity_padding(complete, stored);
+    n = stored > padded ? stored : padded;
+  }
+  return n;
+}
+
+std::string check_count(const SetPart& p, int k) {
+  const std::string part = k == 0 ? "" : " of part " + std::to_string(k + 1);
+  if (!whole(p.count)) return "card count" + part + " " + shown(p.count) + " is not a whole number.";
+  if (p.count < 0) return "card count" + part + " " + shown(p.count) + " is negative.";
+  return "";
+}
+
+// One run of `count` records from `first` inside a table of `records`.
+std::string check_run(double first, int32_t count, int32_t records, const std::string& what, int k,
+                      const std::string& table) {
+  const std::string field = std::string(kPartWords[k]) + "first " + what + " record " + shown(first);
+  if (!whole(first)) return field + " is not a record number.";
+  if (first < 1 || first > records) return field + " is outside the " + table + ".";
+  if (first + count - 1 > records)
+    return std::string(kPartWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
+           " run past the " + std::to_string(records) + " records of the " + table + ".";
+  return "";
+}
+
+std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
+  const SetPart& p = set.part[k];
+  const auto count = static_cast<int32_t>(p.count);
+  if (count == 0) return "";
+  const int32_t values = value_records(limits, p.letter);
+  if (values == kNoTable)
+    return std::string(kPartWords[k]) + "value file letter \"" + std::string(1, p.letter) + "\" names no value file.";
+  std::string why = check_run(p.first_value, count, values, "value", k, value_file_name(p.letter) + " value file");
+  if (why.empty())
+    why = check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k,
+                    "quantity file");
+  return why;
+}
+
+std::string refusal_of(const SetRecord& set, SetLimits& limits) {
+  for (int k = 0; k < 3; ++k) {
+    std::string why = check_count(set.part[k], k);
+    if (!why.empty()) return why;
+  }
+  // A set without cards addresses nothing: the screens offer only help and leaving.
+  const int32_t n = set_cards(set);
+  if (n > limits.card_room)
+    return "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) + " fit in memory.";
+  if (!whole(set.first_card) || set.first_card < 0 || set.first_card + n - 1 > 32767)
+    return "first card number " + shown(set.first_card) + " does not give its cards numbers from 0 to 32767.";
+  const int used = parts_used(set);
+  for (int k = 0; k < used; ++k) {
+    std::string why = check_part(set, k, limits);
+    if (!why.empty()) return why;
+  }
+  return "";
+}
+
+}  // namespace
+
+SetLimits::SetLimits() {
+  for (int32_t& n : value_records) n = kUnknown;
+  quantity_records[0] = quantity_records[1] = kUnknown;
+}
+
+SetLimits set_limits(bool fills_card_table) {
+  SetLimits limits;
+  limits.card_room = !fills_card_table ? INT32_MAX : card_table.size > 1 ? card_table.size - 1 : 0;
+  return limits;
+}
+
+int parts_used(const SetRecord& set) {
+  if (!(set.part[1].count > 0)) return 1;
+  return set.part[2].count > 0 ? 3 : 2;
+}
+
+int set_segments(const SetRecord& set, SetSegment out[3]) {
+  const int used = parts_used(set);
+  for (int k = 0; k < used; ++k) {
+    const SetPart& p = set.part[k];
+    out[k] = SetSegment{p.letter, to_int32(p.first_value), to_int32(p.first_quantity), to_int32(p.count)};
+  }
+  return used;
+}
+
+int32_t set_cards(const SetRecord& set) {
+  int64_t n = 0;
+  const int used = parts_used(set);
+  for (int k = 0; k < used; ++k) {
+    if (!whole(set.part[k].count) || set.part[k].count < 0) return 0;
+    n += to_int32(set.part[k].count);
+  }
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+bool is_complete_sets(const SetRecord& set) { return set.part[0].letter == 'C'; }
+
+std::string set_refusal(const SetRecord& set, SetLimits& limits) {
+  const std::string why = refusal_of(set, limits);
+  if (why.empty()) return why;
+  return (set.name.empty() ? std::string("The set") : set.name) + ": " + why;
+}
+
+SetRecord work_file_set() {
+  SetRecord set;
+  set.name = settings.FILENAME;
+  set.first_card = settings.FIRSTCARD;
+  for (int k = 0; k < 3; ++k) {
+    const std::string& v = settings.VALFILE[k];
+    set.part[k] = SetPart{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k], settings.NO_CARDS[k]};
+  }
+  return set;
+}
 
 SetRecordFields set_record_fields() {
   SetRecordFields f;
@@ -20,28 +178,21 @@ SetRecordFields set_record_fields() {
   return f;
 }
 
-namespace {
-
-void load_segment(const SetRecordFields& f, int k) {
-  fld_get(f.valfil[k], &settings.VALFILE[k]);
-  settings.BEG_NO[k] = fld_double(f.beg[k]);
-  settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
-}
-
-}  // namespace
-
-void load_placement_from_record(const SetRecordFields& f) {
-  for (int k = 0; k < 3; ++k) settings.NO_CARDS[k] = fld_double(f.nocard[k]);
-  SetSegment seg[3];
-  const int used = used_segments(seg);  // which are in use depends on the counts alone
+SetRecord catalogue_set(const SetRecordFields& f, bool with_name) {
+  SetRecord set;
+  if (with_name) set.name = rtrim(fld_str(f.name));
+  set.first_card = fld_double(f.firstcard);
   for (int k = 0; k < 3; ++k) {
-    if (k < used) {
-      load_segment(f, k);
-    } else {
-      settings.VALFILE[k].clear();
-      settings.BEG_NO[k] = settings.BEG_CARDS[k] = 0;
-    }
+    SetPart& p = set.part[k];
+    p.count = fld_double(f.nocard[k]);
+    // The other fields of a part the rule leaves out are never looked at.
+    if (k > 0 && parts_used(set) <= k) continue;
+    const std::string letter = fld_str(f.valfil[k]);
+    p.letter = letter.empty() ? ' ' : letter[0];
+    p.first_value = fld_double(f.beg[k]);
+    p.first_quantity = fld_double(f.begcrd[k]);
   }
+  return set;
 }
 
 void load_work_file_from_record(const SetRecordFields& f) {
@@ -52,7 +203,9 @@ void load_work_file_from_record(const SetRecordFields& f) {
   name.resize(end == std::string::npos ? (name.empty() ? 0 : 1) : end + 1);
   settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
   for (int k = 0; k < 3; ++k) {
-    load_segment(f, k);
+    fld_get(f.valfil[k], &settings.VALFILE[k]);
+    settings.BEG_NO[k] = fld_double(f.beg[k]);
+    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
     settings.NO_CARDS[k] = fld_double(f.nocard[k]);
   }
   settings.item_noun = item_noun_for(settings.VALFILE[0]);

@@ -40,7 +40,14 @@ bool can_open_for_reading(const std::string& name) {
 
 }  // namespace
 
+namespace {
+void (*error_box_observer)(const std::string&) = nullptr;
+}  // namespace
+
+void set_error_box_observer(void (*observer)(const std::string& text)) { error_box_observer = observer; }
+
 void show_error_box(const std::string& text) {
+  if (error_box_observer) error_box_observer(text);
   Window* box = wn_create(0, 15, 5, 68, 3, error_colour, error_colour);
   if (!box) {
     // Without room for the box the message still reaches the user.
@@ -91,7 +98,19 @@ int wait_for_file(const std::string& name) {
   }
 }
 
-void write_with_retry(int32_t r) {
+int32_t table_records(const std::string& name) {
+  const int before = tbl_selected();
+  open_required(name);
+  const int32_t n = tbl_reccount();
+  tbl_close();
+  if (before >= 0) tbl_select(before);
+  return n;
+}
+
+namespace {
+
+// Writes record r, or appends when r is 0, until it succeeds.
+void write_or_append_with_retry(int32_t r) {
   do {
     retry_flag = 0;
     const int32_t count_before = tbl_reccount();
@@ -105,6 +124,23 @@ void write_with_retry(int32_t r) {
     }
   } while (retry_flag);
 }
+
+}  // namespace
+
+void write_with_retry(int32_t r) {
+  // A record number outside the table is a fault of whoever computed it; the
+  // table layer would take it for an append and grow the table with the
+  // record in the wrong place, so nothing is written.
+  if (r < 1 || r > tbl_reccount()) {
+    show_error_box(tbl_name() + ": record " + std::to_string(r) + " is outside the table's " +
+                   std::to_string(tbl_reccount()) + " records; nothing was written.");
+    return;
+  }
+  write_or_append_with_retry(r);
+}
+
+void append_with_retry() { write_or_append_with_retry(0); }
+
 
 void show_file_failure(const std::string& name) {
   compose_failure(name);

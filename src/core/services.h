@@ -27,11 +27,18 @@ int wait_for_file(const std::string& name);
 // Opens a table that must exist: waits for its file (wait_for_file), then opens
 // it; a table the library refuses ends the run with status 1. Returns its reference.
 int open_required(const std::string& name);
+// The records of a table that must exist, opened (open_required) only for its
+// length and closed again; the table selected before stays selected.
+int32_t table_records(const std::string& name);
 // 0 when the file can be opened for reading, -1 when not; asks nothing.
 int probe_file(const std::string& name);
 // Writes the selected table's record buffer as record r until it succeeds,
 // showing why after every failure.
+// A record number outside the table is refused with a message: it never
+// appends.
 void write_with_retry(int32_t r);
+// Appends the selected table's record buffer until it succeeds.
+void append_with_retry();
 // Shows why a call on the file `name` failed (the pending critical error or
 // DOS error, else the request for its diskette) and waits for a key.
 void show_file_failure(const std::string& name);
@@ -50,6 +57,9 @@ const char* critical_error_text();
 // The error box: row 15, column 5, 68 x 3, in the error colour. Shows `text`
 // at row 1, column 2 and waits for a key.
 void show_error_box(const std::string& text);
+// Every text shown in the error box is passed here first (the scripted
+// program logs them, so that a test sees every message of a run).
+void set_error_box_observer(void (*observer)(const std::string& text));
 
 // The table library's reporter: keeps its messages. A refusal that ends the
 // run shows them (refuse_and_end); a failed write is shown by write_with_retry.

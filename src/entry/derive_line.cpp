@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cards/card_table.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
@@ -20,9 +21,7 @@ LineValue line_value(int card) {
     // One copy is shown at its exact value; the text rounds it to a cent.
     return {kConditionLetters[k], int64_t{e.base_value} * kConditionFactor[k]};
   }
-  int64_t cents = 0;
-  for (int k = 0; k < kConditions; ++k) cents += one_copy_value(e.base_value, k) * e.quantity[k];
-  return {'*', cents * 100};
+  return {'*', card_value(e) * 100};
 }
 
 void set_line_value(EntryLine& line, int64_t hundredths) {

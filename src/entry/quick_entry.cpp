@@ -43,10 +43,9 @@ struct CardPlace {
 CardPlace place_of(int i) {
   int before = 0;
   int k = 0;
-  while (k < 2 && i > before + to_int32(settings.NO_CARDS[k])) before += to_int32(settings.NO_CARDS[k++]);
-  const std::string& letter = settings.VALFILE[k];
-  return CardPlace{letter.empty() ? ' ' : letter[0], to_int32(settings.BEG_NO[k]) + (i - before) - 1,
-                   to_int32(settings.BEG_CARDS[k]) + (i - before) - 1};
+  while (k < checked_set.used - 1 && i > before + checked_set.seg[k].count) before += checked_set.seg[k++].count;
+  const SetSegment& seg = checked_set.seg[k];
+  return CardPlace{seg.letter, seg.first_value + (i - before) - 1, seg.first_quantity + (i - before) - 1};
 }
 
 QuickTables open_tables() {
@@ -171,11 +170,22 @@ void write_card(const QuickTables& t, const CardPlace& place) {
   tbl_select(t.quantity);
   // A record past the end is reached through blank records, so the counts
   // never land on a record that belongs to another card.
-  append_blank_records(place.quantity_record - 1);
-  if (tbl_go(place.quantity_record) != kTblOk) tbl_go(0);
+  append_blank_records(place.quantity_record);
+  tbl_go(place.quantity_record);
   for (int k = 0; k < kConditions; ++k)
     fld_replace(quantity_slots.field[k], static_cast<double>(card_table[0].quantity[k]));
-  write_with_retry(place.quantity_record);
+  store_quantity_record(place.quantity_record);
+}
+
+// The set's totals go to its catalogue record with every card that changes,
+// so that the catalogue agrees with the counts at every moment, whatever
+// ends the visit.
+void store_totals(const QuickTables& t, const RunningTotals& totals) {
+  tbl_select(t.catalog);
+  tbl_go(t.catalog_record);
+  fld_replace(t.total_value, totals.value);
+  fld_replace(t.total_cards, totals.copies);
+  write_with_retry(t.catalog_record);
 }
 
 void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
@@ -190,6 +200,7 @@ void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
   entry.pending_mark = (line.mark == 0 || line.mark == '_' || line.mark == '\r') ? '_' : line.mark;
   draw_card_line(settings.FIRSTCARD + i - 1);
 
+  CardEntry before = card_table[0];
   apply_key(dos_getkey());
 
   wn_puts(entry.window, 2, 22, "Press any key...");
@@ -200,14 +211,11 @@ void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
   entry.window = nullptr;
   totals.copies += copies_of(card_table[0]);
   totals.value += static_cast<double>(entry.lines[0].value_cents);
+  if (std::memcmp(before.quantity, card_table[0].quantity, sizeof before.quantity) != 0) store_totals(t, totals);
 }
 
 void leave(const QuickTables& t, const RunningTotals& totals) {
-  tbl_select(t.catalog);
-  tbl_go(t.catalog_record);
-  fld_replace(t.total_value, totals.value);
-  fld_replace(t.total_cards, totals.copies);
-  write_with_retry(t.catalog_record);
+  store_totals(t, totals);
   for (int ref : {t.names, t.catalog, t.quantity}) {
     if (ref < 0) continue;
     tbl_select(ref);
@@ -224,6 +232,8 @@ void quick_entry() {
   entry.current_card = 0;
   card_table[0] = CardEntry{};
 
+  // A set whose numbers do not hold is refused before any table is opened.
+  if (check_work_file() != 0) return;
   const QuickTables t = open_tables();
   tbl_select(t.catalog);
   RunningTotals totals{fld_double(t.total_cards), fld_double(t.total_value)};

@@ -1,7 +1,9 @@
 #include "maintenance/quantity_upkeep.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <climits>
 #include <string>
@@ -126,7 +128,7 @@ void append_copy(int from, const int from_fields[5], int32_t recno, int to, cons
   tbl_select(to);
   tbl_go(0);
   store_counts(to_fields, c);
-  write_with_retry(0);
+  append_with_retry();
 }
 
 // The scratch table is part of the installation; one that was never shipped
@@ -176,7 +178,7 @@ bool work_file_is_complete_sets() { return !settings.VALFILE[0].empty() && setti
 void append_blank_records(int32_t last) {
   if (tbl_reccount() >= last) return;
   tbl_go(0);
-  while (tbl_reccount() < last) write_with_retry(0);
+  while (tbl_reccount() < last) append_with_retry();
 }
 
 int rebuild_complete_sets(const Edition& ed) {
@@ -224,6 +226,51 @@ int rebuild_complete_sets(const Edition& ed) {
   return dropped;
 }
 
+namespace {
+
+// Every card has one value record; the value tables that are not there serve
+// no cards.
+int64_t value_cards(bool complete_sets, const Edition& ed) {
+  int64_t n = 0;
+  for (int t = 0; t < (complete_sets ? 1 : ed.value_tables); ++t) {
+    const std::string name = value_file_name(complete_sets ? 'C' : static_cast<char>('1' + t), ed);
+    if (probe_file(name) == 0) n += table_records(name);
+  }
+  return n;
+}
+
+bool told_of_padding = false;
+
+}  // namespace
+
+int32_t padded_length(double configured, int64_t value_cards, int32_t current, bool* damaged) {
+  if (damaged) *damaged = false;
+  if (!(configured >= 1)) return 0;
+  const double sane = 2.0 * static_cast<double>(std::max<int64_t>(value_cards, current)) + 10000;
+  if (configured > sane) {
+    if (damaged) *damaged = true;
+    return 0;
+  }
+  return static_cast<int32_t>(configured);
+}
+
+int32_t quantity_padding(bool complete_sets, int32_t current, const Edition& ed) {
+  const double configured = complete_sets ? settings.CARDCSIZE : settings.CARDSSIZE;
+  if (!(configured > current)) return configured >= 1 ? static_cast<int32_t>(std::min(configured, 2147483647.0)) : 0;
+  bool damaged = false;
+  const int64_t cards = value_cards(complete_sets, ed);
+  const int32_t padded = padded_length(configured, cards, current, &damaged);
+  if (damaged && !told_of_padding) {
+    told_of_padding = true;
+    char number[32];
+    std::snprintf(number, sizeof number, "%.0f", configured);
+    show_error_box(edition_config_name(ed) + ": " + (complete_sets ? "CARDCSIZE " : "CARDSSIZE ") + number +
+                   " is far more than the " + std::to_string(std::max<int64_t>(cards, current)) +
+                   " cards there are; the quantity file is not padded.");
+  }
+  return padded;
+}
+
 void fix_quantity_file(const Edition& ed) {
   if (quantity_slots.table < 0) return;
   tbl_select(quantity_slots.table);
@@ -231,6 +278,8 @@ void fix_quantity_file(const Edition& ed) {
   const int32_t last = tbl_reccount();
   if (ed.number == 2 && !complete && last >= kFirstMoved && last <= kLongestOld)
     change_football_layout(settings.data_drive());
-  append_blank_records(complete ? settings.CARDCSIZE : to_int32(settings.CARDSSIZE));
+  const int32_t padding = quantity_padding(complete, tbl_reccount(), ed);
+  tbl_select(quantity_slots.table);
+  append_blank_records(padding);
   tbl_go(tbl_reccount());
 }

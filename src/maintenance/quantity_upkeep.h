@@ -25,6 +25,17 @@ int rebuild_complete_sets(const Edition& ed = current_edition());
 // Leaves that table open, selected and positioned on its last record.
 void fix_quantity_file(const Edition& ed = current_edition());
 
+// The length fix_quantity_file pads a quantity table of `current` records
+// to: the configured CARDSSIZE (CARDCSIZE for the complete sets). A length
+// that is not a positive number pads nothing. A length more than twice what
+// the value tables and the table itself hold (one quantity record per card),
+// and 10,000 records more, is taken for a damaged setting: nothing is padded, and the collector is
+// told once, so that one bad number cannot fill the disk with blank records.
+int32_t quantity_padding(bool complete_sets, int32_t current, const Edition& ed = current_edition());
+// The same rule on numbers already read; sets *damaged when the length was
+// refused as such.
+int32_t padded_length(double configured, int64_t value_cards, int32_t current, bool* damaged = nullptr);
+
 // The work file is the complete-sets entry: its VALFILE1 begins with "C".
 bool work_file_is_complete_sets();
 

@@ -260,18 +260,33 @@ struct Walk {
   QuantityTable regular, complete;
   ValueTables values;
   Progress progress;
+  SetLimits limits = set_limits();
 };
 
-void refuse_set() {
-  if (update_run.sets_refused++ == 0) update_run.first_refused = settings.FILENAME;
+void refuse_set(Walk& w) {
+  // Named again in full: the walk reads names only where it needs them.
+  const std::string why = set_refusal(catalogue_set(w.fields.set), w.limits);
+  if (update_run.sets_refused++ == 0) update_run.first_refused = why;
+}
+
+void store_totals(Walk& w, double cents, double copies) {
+  tbl_select(w.catalog);
+  fld_replace(w.fields.value, cents);
+  fld_replace(w.fields.cards, copies);
+  write_with_retry(tbl_recno());
+  ++update_run.sets_rewritten;
+}
+
+// A set without copies is worth nothing: totals left from copies that have
+// since gone back to 0 are cleared, and a record already right is not written.
+void clear_stale_totals(Walk& w) {
+  tbl_select(w.catalog);
+  if (fld_double(w.fields.value) != 0 || fld_double(w.fields.cards) != 0) store_totals(w, 0, 0);
 }
 
 // A regular set whose counts are all blank or zero, told from its segments
-// alone: it keeps its totals and nothing more of its record is read.
-bool passes_without_copies(Walk& w) {
-  if (work_file_is_complete_sets() || !set_load_refusal().empty()) return false;
-  SetSegment seg[3];
-  const int used = used_segments(seg);
+// alone: nothing more of its record is read.
+bool passes_without_copies(Walk& w, const SetSegment* seg, int used) {
   if (w.regular.ref < 0) w.regular = open_quantity_table();
   const bool none = counts_all_zero(w.regular, seg, used);
   tbl_select(w.catalog);
@@ -281,28 +296,30 @@ bool passes_without_copies(Walk& w) {
 // One catalogue record: its counts, and where it holds copies its values and
 // new totals. The catalogue is selected again on return.
 void update_set(Walk& w, int64_t k) {
-  // The record's placement becomes the work file's, so that its counts are
-  // found the way the current set's are; the whole record follows where the
-  // set is worked on or named on the screen.
-  load_placement_from_record(w.fields.set);
+  const SetRecord set = catalogue_set(w.fields.set, false);
+  // A set whose numbers do not hold cannot be totalled correctly: it keeps
+  // its totals, and the collector is told.
+  if (!set_refusal(set, w.limits).empty()) {
+    refuse_set(w);
+    tbl_select(w.catalog);
+    return;
+  }
+  SetSegment seg[3];
+  const int used = set_segments(set, seg);
+  const bool complete = is_complete_sets(set);
   const bool due = progress_due(w.progress, k);
-  if (!due && passes_without_copies(w)) return;
+  if (!due && !complete && passes_without_copies(w, seg, used)) {
+    clear_stale_totals(w);
+    return;
+  }
+  // The record becomes the work file, so that the rebuild and the progress
+  // lines see the set as the screens do.
   load_work_file_from_record(w.fields.set);
   if (due) {
     ++update_run.progress_draws;
     show_set_line(" Reading %s quantities...", settings.FILENAME);
     draw_bar(k, w.progress.total);
   }
-  // A set whose card counts do not fit the card table, or that lists a third
-  // part without a second, cannot be totalled correctly: it keeps its totals.
-  if (!set_load_refusal().empty()) {
-    refuse_set();
-    tbl_select(w.catalog);
-    return;
-  }
-  SetSegment seg[3];
-  const int used = used_segments(seg);
-  const bool complete = work_file_is_complete_sets();
   int64_t copies = 0;
   if (complete) {
     // Padded before the rebuild, so that every record the new numbering
@@ -321,12 +338,9 @@ void update_set(Walk& w, int64_t k) {
   if (copies > 0) {
     if (due) show_set_line(" Reading %s values...    ", settings.FILENAME);
     read_values(w.values, seg, used);
-    SetTotals totals = set_totals();
-    tbl_select(w.catalog);
-    fld_replace(w.fields.value, totals.value);
-    fld_replace(w.fields.cards, static_cast<double>(copies));
-    write_with_retry(tbl_recno());
-    ++update_run.sets_rewritten;
+    store_totals(w, set_totals().value, static_cast<double>(copies));
+  } else {
+    clear_stale_totals(w);
   }
   tbl_select(w.catalog);
 }
@@ -365,9 +379,9 @@ void update_all_data_files() {
   settings.item_noun = item_noun_for(settings.VALFILE[0]);
   draw_main_header();
   if (update_run.sets_refused > 0) {
-    std::string text = " " + std::to_string(update_run.sets_refused) +
-                       (update_run.sets_refused == 1 ? " set keeps its old totals: " : " sets keep their old totals: ") +
-                       update_run.first_refused;
-    show_error_box(text.size() > 66 ? text.substr(0, 66) : text);
+    std::string text = update_run.first_refused + " The set keeps its old totals.";
+    if (update_run.sets_refused > 1)
+      text += " " + std::to_string(update_run.sets_refused - 1) + " more sets were refused and keep theirs.";
+    show_error_box(text);
   }
 }

@@ -163,7 +163,7 @@ void add_personal_line() {
   if (!saved) return;
   tbl_go(0);
   store_form(t);
-  write_with_retry(0);
+  append_with_retry();
   tbl_top();
   fill_personal_page();
 }

@@ -43,14 +43,6 @@ int copies_of(const CardEntry& e) {
   return copies;
 }
 
-// Cents of all copies of a card: each one-copy value rounded to a whole cent
-// before it is multiplied by the count, as the set totals are formed.
-int64_t card_value_cents(const CardEntry& e) {
-  int64_t cents = 0;
-  for (int k = 0; k < kConditions; ++k) cents += one_copy_value(e.base_value, k) * e.quantity[k];
-  return cents;
-}
-
 }  // namespace
 
 std::string centred_title(const std::string& text) {
@@ -88,7 +80,7 @@ void detail_report(int kind) {
     const int copies = copies_of(e);
     if (kind == kInventory && copies <= 0) continue;
     total_copies += copies;
-    const int64_t cents = card_value_cents(e);
+    const int64_t cents = card_value(e);
     total_cents += cents;
     report_printf("      %4d    %-27s  %1d   %1d   %1d   %1d   %1d  %10s", card_number(i), e.display_name,
                   e.quantity[kGood], e.quantity[kVeryGood], e.quantity[kExcellent], e.quantity[kNearMint],

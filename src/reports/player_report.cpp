@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cards/card_table.h"
 #include "cards/data_files.h"
 #include "core/money.h"
 #include "core/progress.h"
@@ -31,10 +32,6 @@ struct ValueTable {
   int player = -1, base = -1;
 };
 
-struct SegmentFields {
-  int letter = -1, beg = -1, beg_card = -1, count = -1;
-};
-
 struct ReportTables {
   int players = -1;
   PlayerFields pf;
@@ -43,7 +40,7 @@ struct ReportTables {
   int counts[kConditions] = {-1, -1, -1, -1, -1};
   int catalog = -1;
   int filename = -1, firstcard = -1;
-  SegmentFields seg[3];
+  SetRecordFields set_fields;
 };
 
 // One player: whose cards count, over which catalogue records.
@@ -81,13 +78,7 @@ ReportTables open_report_tables() {
   t.catalog = open_required(catalog_name(settings.data_drive()));
   t.filename = fld_ref("FILENAME");
   t.firstcard = fld_ref("FIRSTCARD");
-  for (int n = 0; n < 3; ++n) {
-    const std::string digit(1, static_cast<char>('1' + n));
-    t.seg[n].letter = fld_ref("SETVALFIL" + digit);
-    t.seg[n].beg = fld_ref("SETBEG" + digit);
-    t.seg[n].beg_card = fld_ref("SETBEGCRD" + digit);
-    t.seg[n].count = fld_ref("SETNOCARD" + digit);
-  }
+  t.set_fields = set_record_fields();
   return t;
 }
 
@@ -169,8 +160,7 @@ void write_card(int kind, const std::string& set, int number, int32_t base, cons
     return;
   }
   if (kind == kPlayerInventory && copies <= 0) return;
-  int64_t value = 0;
-  for (int k = 0; k < kConditions; ++k) value += one_copy_value(base, k) * counts[k];
+  const int64_t value = card_value(base, counts);
   totals.copies += copies;
   totals.cents += value;
   report_printf("          %-24s %4d  %1d   %1d   %1d   %1d   %1d  %10s", set.c_str(), number, counts[0],
@@ -209,24 +199,37 @@ void report_segment(int kind, const ReportTables& t, const PlayerScope& p, const
   }
 }
 
-// The catalogue record r's segments under the segment rule: segment 2 only
-// when it has cards, segment 3 only when segments 2 and 3 both have.
-int read_segments(const ReportTables& t, Segment seg[3]) {
-  int offset = 0;
-  for (int n = 0; n < 3; ++n) {
-    const std::string letter = fld_str(t.seg[n].letter);
-    seg[n].letter = letter.empty() ? ' ' : letter[0];
-    seg[n].beg = to_int32(fld_double(t.seg[n].beg));
-    seg[n].beg_card = to_int32(fld_double(t.seg[n].beg_card));
-    seg[n].count = to_int32(fld_double(t.seg[n].count));
-    seg[n].offset = offset;
-    offset += seg[n].count;
+// Sets of the catalogue whose numbers do not hold are left out of the
+// reports; the collector is told of them once the run is over.
+struct Refusals {
+  SetLimits limits = set_limits(false);
+  int count = 0;
+  std::string first;
+};
+
+// The catalogue's current record's segments, each with the index of its
+// first card; 0 when the set is refused.
+int read_segments(const ReportTables& t, Refusals& refusals, Segment seg[3]) {
+  const SetRecord rec = catalogue_set(t.set_fields, false);
+  // The complete-sets entry lists whole sets, no player's cards.
+  if (is_complete_sets(rec)) return 0;
+  std::string why = set_refusal(rec, refusals.limits);
+  if (!why.empty()) why = set_refusal(catalogue_set(t.set_fields), refusals.limits);  // now with its name
+  if (!why.empty()) {
+    if (refusals.count++ == 0) refusals.first = why;
+    return 0;
   }
-  if (seg[1].count <= 0) return 1;
-  return seg[2].count > 0 ? 3 : 2;
+  SetSegment s[3];
+  const int used = set_segments(rec, s);
+  int offset = 0;
+  for (int n = 0; n < used; ++n) {
+    seg[n] = Segment{s[n].first_value, s[n].first_quantity, s[n].count, s[n].letter, offset};
+    offset += s[n].count;
+  }
+  return used;
 }
 
-Totals report_sets(int kind, const ReportTables& t, const PlayerScope& p) {
+Totals report_sets(int kind, const ReportTables& t, const PlayerScope& p, Refusals& refusals) {
   Totals totals;
   for (int32_t r = std::max(p.first_set, 1); r <= p.last_set && !report_channel.abandoned; ++r) {
     tbl_select(t.catalog);
@@ -234,7 +237,7 @@ Totals report_sets(int kind, const ReportTables& t, const PlayerScope& p) {
     const std::string set = without_trailing_blanks(fld_str(t.filename)).substr(0, kDescriptionLimit);
     const int first_card = to_int16(fld_double(t.firstcard));
     Segment seg[3];
-    const int used = read_segments(t, seg);
+    const int used = read_segments(t, refusals, seg);
     for (int n = 0; n < used && !report_channel.abandoned; ++n) {
       report_segment(kind, t, p, seg[n], set, first_card, totals);
       read_waiting_keys();
@@ -254,14 +257,14 @@ void write_closing(int kind, const Totals& totals) {
   }
 }
 
-void report_player(int kind, const ReportTables& t) {
+void report_player(int kind, const ReportTables& t, Refusals& refusals) {
   tbl_select(t.players);
   const PlayerScope p = player_scope(t.pf);
   open_progress_window(54, 12);
   show_progress("Printing report for " + p.name + "...");
   report_begin();
   write_headings(kind, p.name);
-  const Totals totals = report_sets(kind, t, p);
+  const Totals totals = report_sets(kind, t, p, refusals);
   if (!report_channel.abandoned) write_closing(kind, totals);
   // Only a report that reached its end unmarks the player; Esc anywhere
   // before, the closing lines included, leaves him marked for the next run.
@@ -279,12 +282,17 @@ void player_report(int kind) {
   const ReportTables t = open_report_tables();
   tbl_select(t.players);
   bool more = tbl_go(1) == kTblOk;
+  Refusals refusals;
   while (more && !report_channel.abandoned && at_player(t.pf)) {
     const int32_t here = tbl_recno();
-    if (player_marked(t.pf)) report_player(kind, t);
+    if (player_marked(t.pf)) report_player(kind, t, refusals);
     tbl_select(t.players);
     more = tbl_go(here + 1) == kTblOk;
     read_waiting_keys();
   }
   tbl_close_all();
+  if (refusals.count > 0)
+    show_error_box(refusals.first + (refusals.count > 1 ? " (" + std::to_string(refusals.count - 1) +
+                                                              " more refusals; those sets were left out.)"
+                                                        : " The set was left out."));
 }

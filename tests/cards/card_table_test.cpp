@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "card_files_fixture.h"
 #include "core/main_screen.h"
@@ -12,6 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string read_text_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class CardTableTest : public ProgramDirTest {
  protected:
@@ -110,10 +117,10 @@ TEST_F(CardTableTest, SetsBreakingTheLimitsAreRefused) {
     const char* message;
   } cases[] = {
       {19, 0, 0, nullptr},  // MAXCARDS - 1 cards fit
-      {20, 0, 0, "The set has 20 cards; at most 19 fit in memory."},
-      {10, 5, 5, "The set has 20 cards; at most 19 fit in memory."},
-      {3, 0, 2, "The set lists a third part of its cards without a second."},
-      {-1, 0, 0, "The set's card counts are broken (a negative count)."},
+      {20, 0, 0, "1990 Score: has 20 cards; at most 19 fit in memory."},
+      {10, 5, 5, "1990 Score: has 20 cards; at most 19 fit in memory."},
+
+      {-1, 0, 0, "1990 Score: card count -1 is negative."},
   };
   for (const auto& c : cases) {
     write_standard_files();
@@ -183,39 +190,70 @@ TEST_F(CardTableTest, TotalsRoundEachOneCopyValueBeforeMultiplying) {
   EXPECT_EQ(set_totals().value, 488);
 }
 
+// The totals go to the record whose name is the set's, whichever of two
+// sets sharing the start of their names comes first in the file.
 TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {
-  write_quantities("HKCARDS.DBF", std::vector<Counts5>(12, Counts5{7, 7, 7, 7, 7}));
-  // Matched by prefix: the first record in file order that begins with the name.
-  write_catalog("TALHNDH.TOT",
-                {{.name = "1989 Topps", .totalvalue = 5, .totalcards = 5},
-                 {.name = "1990 Score Traded", .totalvalue = 9999, .totalcards = 99},
-                 {.name = "1990 Score", .totalvalue = 1, .totalcards = 1}},
-                false);
+  const CatalogRow longer{.name = "1990 Score Traded", .totalvalue = 9999, .totalcards = 99};
+  const CatalogRow own{.name = "1990 Score", .totalvalue = 1, .totalcards = 1};
+  const CatalogRow other{.name = "1989 Topps", .totalvalue = 5, .totalcards = 5};
+  const struct {
+    std::vector<CatalogRow> rows;
+    std::vector<double> cards, value;
+  } orders[] = {
+      {{other, longer, own}, {5, 99, 4}, {5, 9999, 488 + 142}},
+      {{other, own, longer}, {5, 4, 99}, {5, 488 + 142, 9999}},
+  };
+  for (const auto& order : orders) {
+    write_standard_files();
+    write_quantities("HKCARDS.DBF", std::vector<Counts5>(12, Counts5{7, 7, 7, 7, 7}));
+    write_catalog("TALHNDH.TOT", order.rows, false);
+    segment(0, "1", 1, 3, 2);
+    segment(1, "1", 1, 10, 1);
+    ASSERT_EQ(check_work_file(), 0);
+    card_table[1] = CardEntry{100, {1, 0, 0, 0, 2}, ""};
+    card_table[2] = CardEntry{100, {0, 0, 0, 0, 0}, ""};
+    card_table[3] = CardEntry{200, {0, 1, 0, 0, 0}, ""};
+    save_set_cards();
+    std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
+    ASSERT_EQ(q.size(), 12u);
+    EXPECT_EQ(q[2], (Counts5{1, 0, 0, 0, 2}));
+    EXPECT_EQ(q[3], (Counts5{}));  // unchanged counts are written too
+    EXPECT_EQ(q[9], (Counts5{0, 1, 0, 0, 0}));
+    for (int r : {0, 1, 4, 8, 10, 11}) EXPECT_EQ(q[static_cast<std::size_t>(r)], (Counts5{7, 7, 7, 7, 7})) << r + 1;
+    EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALCARDS"), order.cards);
+    EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALVALUE"), order.value);
+    EXPECT_EQ(card_table_io.records_written, 3 + 1);
+    // The header is back and nothing is left open.
+    EXPECT_NE(session_->screen_text().find("Current Work File:"), std::string::npos);
+    EXPECT_EQ(progress_window, nullptr);
+    EXPECT_EQ(tbl_selected(), -1);
+  }
+}
+
+// Below the screens, a quantity record outside the checked set is never
+// written, whatever asks for it.
+TEST_F(CardTableTest, QuantityWritesStayInsideTheCheckedSet) {
+  write_standard_files();
+  const std::string before = read_text_file("HKCARDS.DBF");
   segment(0, "1", 1, 3, 2);
-  segment(1, "1", 1, 10, 1);
-  card_table[1] = CardEntry{100, {1, 0, 0, 0, 2}, ""};
-  card_table[2] = CardEntry{100, {0, 0, 0, 0, 0}, ""};
-  card_table[3] = CardEntry{200, {0, 1, 0, 0, 0}, ""};
-  save_set_cards();
-  std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
-  ASSERT_EQ(q.size(), 12u);
-  EXPECT_EQ(q[2], (Counts5{1, 0, 0, 0, 2}));
-  EXPECT_EQ(q[3], (Counts5{}));  // unchanged counts are written too
-  EXPECT_EQ(q[9], (Counts5{0, 1, 0, 0, 0}));
-  for (int r : {0, 1, 4, 8, 10, 11}) EXPECT_EQ(q[static_cast<std::size_t>(r)], (Counts5{7, 7, 7, 7, 7})) << r + 1;
-  EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALCARDS"), (std::vector<double>{5, 4, 1}));
-  EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALVALUE"), (std::vector<double>{5, 488 + 142, 1}));
-  EXPECT_EQ(card_table_io.records_written, 3 + 1);
-  // The header is back and nothing is left open.
-  EXPECT_NE(session_->screen_text().find("Current Work File:"), std::string::npos);
-  EXPECT_EQ(progress_window, nullptr);
-  EXPECT_EQ(tbl_selected(), -1);
+  ASSERT_EQ(check_work_file(), 0);
+  ASSERT_GE(tbl_open("HKCARDS.DBF"), 0);
+  push_script(session_.fe(), "Enter Enter Enter Enter Enter");
+  for (int32_t r : {0, -1, 2, 5, 41}) {
+    tbl_go(0);
+    fld_replace(fld_ref("GOOD"), 9.0);
+    EXPECT_NE(store_quantity_record(r), 0) << r;
+  }
+  tbl_close();
+  EXPECT_EQ(read_text_file("HKCARDS.DBF"), before);
+  EXPECT_NE(session_->screen_text().find("nothing was written"), std::string::npos);
 }
 
 TEST_F(CardTableTest, SetMissingFromTheCatalogueEndsTheRun) {
-  write_quantities("HKCARDS.DBF", std::vector<Counts5>(5));
-  write_catalog("TALHNDH.TOT", {{.name = "1990 Sco"}}, false);  // shorter than the set's name
+  write_standard_files();
+  write_catalog("TALHNDH.TOT", {{.name = "1990 Sco"}, {.name = "1990 Scores"}}, false);  // no exact name
   segment(0, "1", 1, 1, 1);
+  ASSERT_EQ(check_work_file(), 0);
   push_script(session_.fe(), "Enter");
   try {
     save_set_cards();

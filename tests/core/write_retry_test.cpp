@@ -38,7 +38,7 @@ TEST_F(RetryTest, AFailedAppendIsRetriedWithoutASecondCopy) {
     FaultPlan count(FaultKind::Write);
     tbl_go(0);
     fld_replace(fld_ref("NAME"), "Gretzky");
-    write_with_retry(0);
+    append_with_retry();
     points = count.calls();
     tbl_close_all();
   }
@@ -52,7 +52,7 @@ TEST_F(RetryTest, AFailedAppendIsRetriedWithoutASecondCopy) {
       FaultPlan plan(FaultKind::Write, n, ENOSPC);
       tbl_go(0);
       fld_replace(fld_ref("NAME"), "Gretzky");
-      write_with_retry(0);
+      append_with_retry();
       EXPECT_TRUE(plan.fired()) << n;
     }
     EXPECT_EQ(tbl_reccount(), 4) << "fault at write " << n;

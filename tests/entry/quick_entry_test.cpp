@@ -89,11 +89,13 @@ TEST_F(QuickEntryTest, EachCardIsWrittenAtOnceAndTheTotalsFollow) {
     EXPECT_EQ(session_->text(17, 32, 16), "Press any key...");
     tbl_close_all();
 
-    // Written as soon as the key after the card is pressed, before leaving.
+    // Written as soon as the key after the card is pressed, before leaving,
+    // and the set's totals with it: the catalogue agrees with the counts
+    // whatever ends the visit.
     make_set(45, 1, kStartValue, kStartCards);
     EXPECT_FALSE(run(std::string(c.keys) + "x"));
     EXPECT_EQ(stored(c.card), c.counts);
-    EXPECT_EQ(stored_totals(), std::make_pair(kStartValue, kStartCards));
+    EXPECT_EQ(stored_totals(), std::make_pair(kStartValue + c.value_delta, kStartCards + c.cards_delta));
     tbl_close_all();
 
     make_set(45, 1, kStartValue, kStartCards);

@@ -68,8 +68,9 @@ class ExportTest : public ::testing::Test {
   }
 
   // Set "Two Runs" (first card 10): value records 1-2 then 5-6, quantity
-  // records 3-4 then 7-8; its third segment is ignored because it follows an
-  // empty second one in "One Run". The complete-sets entry has one set held.
+  // records 3-4 then 7-8. "One Run" has no second or third part (the
+  // fields of a part without cards are never looked at). The complete-sets
+  // entry has one set held.
   void build_edition() {
     write_records(user_config_name(), user_config_fields(), {{{"DATADIR", " "}, {"PRINTER", "SCRN"}}});
     write_records(catalog_name(), set_catalog_fields(),
@@ -78,7 +79,7 @@ class ExportTest : public ::testing::Test {
             {"SETNOCARD2", "2"}},
            {{"FILENAME", "One Run"}, {"FIRSTCARD", "1"}, {"SETVALFIL1", "1"}, {"SETBEG1", "3"},
             {"SETBEGCRD1", "1"}, {"SETNOCARD1", "2"}, {"SETNOCARD2", "0"}, {"SETVALFIL3", "1"}, {"SETBEG3", "99"},
-            {"SETBEGCRD3", "99"}, {"SETNOCARD3", "5"}},
+            {"SETBEGCRD3", "99"}, {"SETNOCARD3", "0"}},
            {{"FILENAME", "Complete Sets"}, {"FIRSTCARD", "1"}, {"SETVALFIL1", "C"}, {"SETBEG1", "1"},
             {"SETBEGCRD1", "1"}, {"SETNOCARD1", "2"}}});
     write_records(value_file_name('1'), value_file_fields(false),
@@ -178,7 +179,7 @@ TEST_F(ExportTest, BrokenDirectoriesAreRefusedWithTheReason) {
        "cannot open E:" + quantity_name(false)},
       {"value record missing",
        [] { write_records(value_file_name('1'), value_file_fields(false), {{{"PLAYER", "1"}, {"BASE", "1"}}}); },
-       "Two Runs: card 11 points to record 2, which " + value_file_name('1') + " does not hold"},
+       "Two Runs: value records 1 to 2 run past the 1 records of the " + value_file_name('1') + " value file."},
       {"name record missing", [] { write_records(player_table_name(), player_table_fields(), {{{"FNAME", "A"}}}); },
        "Two Runs: card 12 names record 2, which " + player_table_name() + " does not hold"},
       {"no personal file", [] { fs::remove(personal_name()); }, "cannot open " + personal_name()},

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/main_menu.h"
+#include "core/services.h"
 #include "core/start_up.h"
 #include "editions/edition.h"
 #include "platform/dos/file_io.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv) {
   set_exit_hook([](int status) { throw RunEnded{status}; });
   set_replace_hook([](const std::string&) { throw RunEnded{0}; });
   install_kill_point();
+  // Every message the error box shows, for tests that read a whole run.
+  if (std::getenv("TH_LOG_MESSAGES"))
+    set_error_box_observer([](const std::string& text) { std::fprintf(stderr, "error box: %s\n", text.c_str()); });
   int status = 0;
   try {
     wn_startup();

@@ -177,7 +177,9 @@ class DemoUpdateTest : public UpdateTest {
   }
 };
 
-TEST_F(DemoUpdateTest, CorruptedTotalsComeBackAsRecomputedAndUnownedSetsKeepThem) {
+// Sets that own nothing are worth nothing: totals left from copies that have
+// since gone are cleared.
+TEST_F(DemoUpdateTest, CorruptedTotalsComeBackAsRecomputedAndUnownedSetsGetNone) {
   const std::vector<Totals> generated = stored_totals();
   set_all_totals(999999, 4321);
   ASSERT_TRUE(run()) << stopped_at_;
@@ -188,7 +190,7 @@ TEST_F(DemoUpdateTest, CorruptedTotalsComeBackAsRecomputedAndUnownedSetsKeepThem
   for (std::size_t r = 0; r < after.size(); ++r) {
     if (expected[r].cards < 0) {
       ++unowned;
-      EXPECT_EQ(after[r], (Totals{999999, 4321})) << "record " << r + 1;
+      EXPECT_EQ(after[r], (Totals{0, 0})) << "record " << r + 1;
     } else {
       ++owned;
       EXPECT_EQ(after[r], expected[r]) << "record " << r + 1;
@@ -200,9 +202,13 @@ TEST_F(DemoUpdateTest, CorruptedTotalsComeBackAsRecomputedAndUnownedSetsKeepThem
   EXPECT_GE(owned, 10);
   EXPECT_GT(unowned, 10);
   EXPECT_EQ(update_run.sets, static_cast<int64_t>(after.size()));
-  EXPECT_EQ(update_run.sets_rewritten, owned);
+  EXPECT_EQ(update_run.sets_rewritten, owned + unowned);  // every total was wrong
   EXPECT_EQ(update_run.sets_refused, 0);
   EXPECT_EQ(tbl_selected(), -1);
+  // A second update finds every total right and writes none.
+  ASSERT_TRUE(run()) << stopped_at_;
+  EXPECT_EQ(update_run.sets_rewritten, owned);  // the owned sets are always stored
+  EXPECT_EQ(stored_totals(), after);
 }
 
 TEST_F(DemoUpdateTest, CompleteSetsEntryTotalledFromItsOwnTables) {
@@ -384,18 +390,16 @@ class SmallUpdateTest : public UpdateTest {
 };
 
 TEST_F(SmallUpdateTest, EachSetGetsItsTotalsOrKeepsThem) {
-  ASSERT_FALSE(run());  // the refused set's notice waits for a key
-  EXPECT_NE(stopped_at_.find("1 set keeps its old totals: Third Without Second"), std::string::npos) << stopped_at_;
-  ASSERT_TRUE(run("Enter")) << stopped_at_;
+  ASSERT_TRUE(run()) << stopped_at_;
   const std::vector<Totals> after = stored_totals();
   const struct {
     const char* set;
     Totals expected;
   } cases[] = {
       {"One Card", {18 + 2 * 235, 3}},
-      {"Nothing Owned", {1234, 5}},
+      {"Nothing Owned", {0, 0}},  // its stale totals cleared
       {"Two Parts", {54 + 3 * 2 + 2 * 21, 6}},
-      {"Third Without Second", {77, 7}},
+      {"Third Without Second", {18 + 2 * 235, 3}},  // part 3 follows no part 2: the set is part 1
       {"Complete Sets", {2 * 180 + 1175, 3}},
       {"Second Part Owned", {9 * 2348, 9}},  // mint at 999: 2347.65 a copy
       {"Unused Second Part", {18 + 2 * 235, 3}},

@@ -1,5 +1,6 @@
 #include "tools/export/collection_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,10 @@
 
 #include "cards/card_table.h"
 #include "cards/data_files.h"
+#include "cards/set_record.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "maintenance/quantity_upkeep.h"
 #include "core/money.h"
 #include "editions/edition.h"
 #include "personal/personal_screen.h"
@@ -117,19 +122,57 @@ bool read_data_drive(ExportRun& run) {
   return true;
 }
 
+// A number of the edition configuration (0 when the field is missing).
+double config_number(int field) { return field >= 0 ? fld_double(field) : 0; }
+
+// What every set is checked against, read from the tables as they stand: the
+// value tables' lengths, the quantity tables' lengths after the padding the
+// program would give them, the room of the program's card table.
+bool read_limits(ExportRun& run, SetLimits* limits) {
+  // Without its configuration an edition still has its tables: a set may
+  // have as many cards as the program ever holds.
+  double cardssize = 0, cardcsize = 0;
+  int32_t maxcards = INT16_MAX;
+  const bool configured = tbl_open(edition_config_name(*run.ed)) >= 0;
+  if (configured) {
+    if (tbl_go(1) == kTblOk) {
+      cardssize = config_number(fld_ref("CARDSSIZE"));
+      cardcsize = config_number(fld_ref("CARDCSIZE"));
+      maxcards = to_int16(config_number(fld_ref("MAXCARDS")));
+    }
+    tbl_close();
+  }
+  limits->card_room = maxcards > 1 ? maxcards - 1 : 0;
+  int64_t regular_cards = 0, complete_cards = 0;
+  // Every letter the program would look up: a digit or a capital letter
+  // whose value table is there; any other holds no set.
+  for (int32_t& n : limits->value_records) n = -1;
+  for (char letter : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+    int32_t& n = limits->value_records[static_cast<unsigned char>(letter)];
+    if (probe_file(value_file_name(letter, *run.ed)) != 0) continue;
+    if (tbl_open(value_file_name(letter, *run.ed)) < 0) continue;
+    n = tbl_reccount();
+    tbl_close();
+    (letter == 'C' ? complete_cards : regular_cards) += n;
+  }
+  for (int c = 0; c < 2; ++c) {
+    if (use_table(run, quantity_name(run.drive, c == 1, *run.ed)) < 0) return false;
+    const int32_t stored = tbl_reccount();
+    const int32_t padded = padded_length(c == 1 ? cardcsize : cardssize, c == 1 ? complete_cards : regular_cards, stored);
+    // Unconfigured, the records past the end read blank, as padding would
+    // leave them: they belong to no other set.
+    limits->quantity_records[c] = configured ? std::max(stored, padded) : INT32_MAX;
+  }
+  return true;
+}
+
 bool read_catalog(ExportRun& run, std::vector<CatalogSet>* sets) {
+  SetLimits limits;
+  if (!read_limits(run, &limits)) return false;
   const std::string name = catalog_name(*run.ed);
   if (use_table(run, name) < 0) return false;
-  const int filename = fld_ref("FILENAME"), firstcard = fld_ref("FIRSTCARD");
-  int letter[3], first_value[3], first_quantity[3], count[3];
-  for (int k = 0; k < 3; ++k) {
-    const std::string n = std::to_string(k + 1);
-    letter[k] = fld_ref("SETVALFIL" + n);
-    first_value[k] = fld_ref("SETBEG" + n);
-    first_quantity[k] = fld_ref("SETBEGCRD" + n);
-    count[k] = fld_ref("SETNOCARD" + n);
-  }
-  for (int f : {filename, firstcard, letter[0], first_value[0], first_quantity[0], count[0]}) {
+  const SetRecordFields fields = set_record_fields();
+  for (int f : {fields.name, fields.firstcard, fields.valfil[0], fields.beg[0], fields.begcrd[0], fields.nocard[0]}) {
     if (f < 0) {
       run.error = name + " lacks the fields of a set catalogue";
       return false;
@@ -137,23 +180,21 @@ bool read_catalog(ExportRun& run, std::vector<CatalogSet>* sets) {
   }
   for (int32_t rec = 1; rec <= tbl_reccount(); ++rec) {
     if (tbl_go(rec) != kTblOk) break;
-    CatalogSet set;
-    set.name = rtrim(fld_str(filename));
-    set.first_card = whole(fld_double(firstcard));
-    for (int k = 0; k < 3; ++k) {
-      Segment seg;
-      if (letter[k] >= 0) {
-        std::string l = fld_str(letter[k]);
-        seg.letter = l.empty() ? ' ' : l[0];
-      }
-      seg.first_value = first_value[k] >= 0 ? whole(fld_double(first_value[k])) : 0;
-      seg.first_quantity = first_quantity[k] >= 0 ? whole(fld_double(first_quantity[k])) : 0;
-      seg.count = count[k] >= 0 ? whole(fld_double(count[k])) : 0;
-      // Segment 2 counts only with cards in it, segment 3 only when 2 counts too.
-      if (k > 0 && seg.count <= 0) break;
-      set.segments.push_back(seg);
+    const SetRecord record = catalogue_set(fields);
+    // A set whose numbers do not hold would give it other sets' counts.
+    const std::string why = set_refusal(record, limits);
+    if (!why.empty()) {
+      run.error = why;
+      return false;
     }
-    set.complete_sets = set.segments[0].letter == 'C';
+    tbl_select(run.tables[name]);
+    CatalogSet set;
+    set.name = record.name;
+    set.first_card = whole(record.first_card);
+    set.complete_sets = is_complete_sets(record);
+    SetSegment seg[3];
+    const int used = set_segments(record, seg);
+    for (int k = 0; k < used; ++k) set.segments.push_back(Segment{seg[k].letter, seg[k].first_value, seg[k].first_quantity, seg[k].count});
     sets->push_back(set);
   }
   return true;
@@ -228,12 +269,14 @@ bool export_set(ExportRun& run, const CatalogSet& set) {
     std::string name;
     if (!card_name(run, set, card, number, &name)) return false;
     std::vector<std::string> fields = {"catalogue", set_name, std::to_string(number), name};
-    int64_t copies = 0, cents = 0;
+    int64_t copies = 0;
+    int8_t counts[5];
     for (int k = 0; k < 5; ++k) {
       fields.push_back(std::to_string(card.counts[k]));
       copies += card.counts[k];
-      cents += card.counts[k] * one_copy_value(card.base, k);
+      counts[k] = static_cast<int8_t>(card.counts[k]);
     }
+    const int64_t cents = card_value(static_cast<int32_t>(card.base), counts);
     fields.push_back(std::to_string(copies));
     fields.push_back(dollars_text(cents));
     run.csv += csv_line(fields);
