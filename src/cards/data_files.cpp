@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 
@@ -9,6 +10,23 @@ std::string with(const char* stem, std::string_view suffix) {
   std::string name(stem);
   name += suffix;
   return name;
+}
+
+std::vector<std::string> names_of(const std::vector<FieldSpec>& fields,
+                                  std::initializer_list<std::string_view> left_out = {}) {
+  std::vector<std::string> names;
+  for (const FieldSpec& f : fields)
+    if (std::find(left_out.begin(), left_out.end(), f.name) == left_out.end()) names.push_back(f.name);
+  return names;
+}
+
+// The bare file name in capitals: no drive, no folder.
+std::string bare_upper(std::string_view name) {
+  const std::size_t cut = name.find_last_of(":/\\");
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace
@@ -70,7 +88,7 @@ std::vector<std::string> table_and_index_names(const Edition& ed) {
                                     value_old_name(ed),       quantity_name(false, ed),  quantity_name(true, ed),
                                     quantity_old_name(ed),    player_table_name(ed),     set_name_table_name(ed),
                                     stars_table_name(ed),     personal_name(ed),         personal_totals_name(ed),
-                                    scratch_name('C').substr(2)};
+                                    bare_upper(scratch_name('C'))};
   for (int order = 1; order <= 3; ++order) names.push_back(catalog_index_name(order, ed));
   for (int order = 1; order <= 2; ++order) names.push_back(personal_index_name(order, ed));
   for (char letter : {'1', '2', '3', 'C'}) names.push_back(value_file_name(letter, ed));
@@ -173,27 +191,6 @@ const std::vector<FieldSpec>& personal_totals_fields() {
 }
 
 const std::vector<FieldSpec>& scratch_fields() { return quantity_file_fields(); }
-
-namespace {
-
-std::vector<std::string> names_of(const std::vector<FieldSpec>& fields,
-                                  std::initializer_list<std::string_view> left_out = {}) {
-  std::vector<std::string> names;
-  for (const FieldSpec& f : fields)
-    if (std::find(left_out.begin(), left_out.end(), f.name) == left_out.end()) names.push_back(f.name);
-  return names;
-}
-
-// The bare file name in capitals: no drive, no folder.
-std::string bare_upper(std::string_view name) {
-  const std::size_t cut = name.find_last_of(":/\\");
-  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> fields_needed(std::string_view name, const Edition& ed) {
   const std::string file = bare_upper(name);

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "cards/data_files.h"
 #include "core/main_screen.h"
@@ -39,8 +41,7 @@ bool can_open_for_reading(const std::string& name) {
   return true;
 }
 
-}  // namespace
-
+// `text` cut into lines of at most `width` characters, at blanks where it can.
 std::vector<std::string> wrap_text(const std::string& text, std::size_t width) {
   std::vector<std::string> lines;
   std::size_t at = 0;
@@ -65,8 +66,6 @@ std::vector<std::string> wrap_text(const std::string& text, std::size_t width) {
   return lines;
 }
 
-namespace {
-
 // The error box's text runs from column 2 and keeps the same margin on the
 // right; longer texts take further lines, as many as fit above the status line.
 constexpr int kErrorBoxWidth = 68;
@@ -81,7 +80,8 @@ Window* open_error_box(const std::string& text) {
   Window* box = wn_create(0, 15, 5, kErrorBoxWidth, height, error_colour, error_colour);
   if (!box) return nullptr;
   for (std::size_t i = 0; i < lines.size(); ++i) wn_puts(box, static_cast<int>(i) + 1, 2, lines[i]);
-  vid_hidecursor();
+  // The cursor ends after the text, where writing it would have left it.
+  wn_locate(box, static_cast<int>(lines.size()), 2 + static_cast<int>(lines.back().size()));
   return box;
 }
 
@@ -138,6 +138,7 @@ void fatal_end_with_reason(int n, int status) {
   // Both at once, answered by one key: what failed and why.
   Window* w = open_fatal_window(n);
   Window* box = w ? open_error_box(reason) : nullptr;
+  vid_hidecursor();
   if (!box) {
     wn_close(w);
     dos_print("\a");

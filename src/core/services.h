@@ -2,10 +2,8 @@
 // box, fatal messages and the texts of DOS failures.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "platform/dos/critical_error.h"
 
@@ -63,8 +61,6 @@ const char* critical_error_text();
 // 3 rows high for one line, one row more for each further line, at most 5
 // lines), and waits for a key.
 void show_error_box(const std::string& text);
-// `text` cut into lines of at most `width` characters, at blanks where it can.
-std::vector<std::string> wrap_text(const std::string& text, std::size_t width);
 
 // The table library's reporter: keeps its messages. A refusal that ends the
 // run shows them (refuse_and_end); a failed write is shown by write_with_retry.

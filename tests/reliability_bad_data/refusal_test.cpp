@@ -119,6 +119,12 @@ const Refusal kRefusals[] = {
        return personal_name() + ": the field TOT_VALUE is missing.";
      },
      kUpdate, nullptr, 1},
+    {"personal totals without TOTALCARDS, in the summary",
+     [] {
+       rename_field(personal_totals_name(), "TOTALCARDS", "CARDS");
+       return "C:" + personal_totals_name() + ": the field TOTALCARDS is missing.";
+     },
+     kSummary, nullptr, 1},
     {"catalogue without TOTALVALUE, at the set list",
      [] {
        rename_field(catalog_name(), "TOTALVALUE", "TOTAL_VAL");
