@@ -1,11 +1,32 @@
 #include "cards/data_files.h"
 
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
 namespace {
 
 std::string with(const char* stem, std::string_view suffix) {
   std::string name(stem);
   name += suffix;
   return name;
+}
+
+std::vector<std::string> names_of(const std::vector<FieldSpec>& fields,
+                                  std::initializer_list<std::string_view> left_out = {}) {
+  std::vector<std::string> names;
+  for (const FieldSpec& f : fields)
+    if (std::find(left_out.begin(), left_out.end(), f.name) == left_out.end()) names.push_back(f.name);
+  return names;
+}
+
+// The bare file name in capitals: no drive, no folder.
+std::string bare_upper(std::string_view name) {
+  const std::size_t cut = name.find_last_of(":/\\");
+  if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
 
 }  // namespace
@@ -60,6 +81,18 @@ std::string personal_index_name(int order, const Edition& ed) {
 std::string personal_totals_name(const Edition& ed) { return with(ed.personal_stem, ".TOT"); }
 std::string personal_totals_name(char drive, const Edition& ed) {
   return on_data_drive(drive, personal_totals_name(ed));
+}
+
+std::vector<std::string> table_and_index_names(const Edition& ed) {
+  std::vector<std::string> names = {user_config_name(),       edition_config_name(ed),   catalog_name(ed),
+                                    value_old_name(ed),       quantity_name(false, ed),  quantity_name(true, ed),
+                                    quantity_old_name(ed),    player_table_name(ed),     set_name_table_name(ed),
+                                    stars_table_name(ed),     personal_name(ed),         personal_totals_name(ed),
+                                    bare_upper(scratch_name('C'))};
+  for (int order = 1; order <= 3; ++order) names.push_back(catalog_index_name(order, ed));
+  for (int order = 1; order <= 2; ++order) names.push_back(personal_index_name(order, ed));
+  for (char letter : {'1', '2', '3', 'C'}) names.push_back(value_file_name(letter, ed));
+  return names;
 }
 
 const std::string& catalog_index_key(int order) {
@@ -158,3 +191,23 @@ const std::vector<FieldSpec>& personal_totals_fields() {
 }
 
 const std::vector<FieldSpec>& scratch_fields() { return quantity_file_fields(); }
+
+std::vector<std::string> fields_needed(std::string_view name, const Edition& ed) {
+  const std::string file = bare_upper(name);
+  if (file == user_config_name()) return names_of(user_config_fields());
+  if (file == edition_config_name(ed)) return names_of(edition_config_fields());
+  if (file == catalog_name(ed)) return names_of(set_catalog_fields(), {"SETYEAR", "MAKER"});
+  for (char letter : {'1', '2', '3'})
+    if (file == value_file_name(letter, ed)) return names_of(value_file_fields(false));
+  if (file == value_file_name('C', ed)) return names_of(value_file_fields(true));
+  if (file == value_old_name(ed)) return {"PLAYER"};
+  if (file == quantity_name(false, ed) || file == quantity_name(true, ed) || file == quantity_old_name(ed) ||
+      file == bare_upper(scratch_name('C')))
+    return names_of(quantity_file_fields());
+  if (file == player_table_name(ed)) return names_of(player_table_fields());
+  if (file == set_name_table_name(ed)) return {"FNAME", "LNAME", "SCARDNO"};
+  if (file == stars_table_name(ed)) return names_of(stars_table_fields());
+  if (file == personal_name(ed)) return names_of(personal_file_fields());
+  if (file == personal_totals_name(ed)) return names_of(personal_totals_fields());
+  return {};
+}

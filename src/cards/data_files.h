@@ -54,6 +54,10 @@ std::string personal_index_name(int order, const Edition& ed = current_edition()
 std::string personal_totals_name(const Edition& ed = current_edition());              // HPERSON.TOT
 std::string personal_totals_name(char drive, const Edition& ed = current_edition());
 
+// Every table and index of the edition and the shared configuration, in
+// plain form: the files the program may rewrite, or find a rewrite's leftover beside.
+std::vector<std::string> table_and_index_names(const Edition& ed = current_edition());
+
 // ---- index keys -----------------------------------------------------------
 
 // Key of a catalogue index: 1 set year newest first, 2 oldest first, 3 card
@@ -81,6 +85,14 @@ const std::vector<FieldSpec>& stars_table_fields();
 const std::vector<FieldSpec>& personal_file_fields();
 const std::vector<FieldSpec>& personal_totals_fields();
 const std::vector<FieldSpec>& scratch_fields();
+
+// The fields the program reads or writes in the table `name` (plain or
+// data-drive form, any letter case): a table without one of them is refused
+// on opening. Empty for a file that is none of the edition's tables. Fields
+// that only the shipped indexes use (the catalogue's SETYEAR and MAKER) and
+// those the program never looks at (the set name table's beyond the name) are
+// not needed.
+std::vector<std::string> fields_needed(std::string_view name, const Edition& ed = current_edition());
 
 // Widths the generator and the checker share.
 constexpr int kSetNameWidth = 34;        // catalogue FILENAME

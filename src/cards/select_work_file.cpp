@@ -62,7 +62,7 @@ void write_help(Window* help) {
 
 int open_order(int order) {
   int ref = idx_open(catalog_index_name(order));
-  if (ref < 0) fatal_end(3, 0);
+  if (ref < 0) fatal_end_with_reason(3, 0);
   return ref;
 }
 

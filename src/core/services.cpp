@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
+#include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/messages.h"
 #include "platform/dos/console.h"
@@ -38,6 +41,66 @@ bool can_open_for_reading(const std::string& name) {
   return true;
 }
 
+// `text` cut into lines of at most `width` characters, at blanks where it can.
+std::vector<std::string> wrap_text(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at >= text.size()) break;
+    std::size_t end = at + width;
+    if (end >= text.size()) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    // Break at the last blank that keeps the line within the width; a word
+    // longer than a whole line (a long path) is cut where the line ends.
+    std::size_t blank = text.rfind(' ', end);
+    if (blank != std::string::npos && blank > at) end = blank;
+    std::string line = text.substr(at, end - at);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    at = end;
+  }
+  if (lines.empty()) lines.emplace_back();
+  return lines;
+}
+
+// The error box's text runs from column 2 and keeps the same margin on the
+// right; longer texts take further lines, as many as fit above the status line.
+constexpr int kErrorBoxWidth = 68;
+constexpr std::size_t kErrorTextWidth = kErrorBoxWidth - 4;
+constexpr int kErrorBoxMaxLines = 5;
+
+Window* open_error_box(const std::string& text) {
+  std::vector<std::string> lines = wrap_text(text, kErrorTextWidth);
+  if (lines.size() > static_cast<std::size_t>(kErrorBoxMaxLines)) lines.resize(kErrorBoxMaxLines);
+  // One line keeps the box of three rows with the text in the middle one.
+  const int height = static_cast<int>(lines.size()) + 2;
+  Window* box = wn_create(0, 15, 5, kErrorBoxWidth, height, error_colour, error_colour);
+  if (!box) return nullptr;
+  for (std::size_t i = 0; i < lines.size(); ++i) wn_puts(box, static_cast<int>(i) + 1, 2, lines[i]);
+  // The cursor ends after the text, where writing it would have left it.
+  wn_locate(box, static_cast<int>(lines.size()), 2 + static_cast<int>(lines.back().size()));
+  return box;
+}
+
+Window* open_fatal_window(int n) {
+  Window* w = wn_create(0, 10, 5, 70, 3, window_colour, border_colour);
+  if (w) wn_puts(w, 1, 2, fatal_message(n));
+  return w;
+}
+
+// The latest message of the table library: the reason of the refusal that
+// comes to be shown.
+std::string latest_table_message() {
+  std::string last = table_messages();
+  if (!last.empty()) last.pop_back();
+  auto cut = last.rfind('\n');
+  if (cut != std::string::npos) last = last.substr(cut + 1);
+  return last;
+}
+
 }  // namespace
 
 namespace {
@@ -48,27 +111,24 @@ void set_error_box_observer(void (*observer)(const std::string& text)) { error_b
 
 void show_error_box(const std::string& text) {
   if (error_box_observer) error_box_observer(text);
-  Window* box = wn_create(0, 15, 5, 68, 3, error_colour, error_colour);
+  Window* box = open_error_box(text);
   if (!box) {
     // Without room for the box the message still reaches the user.
     dos_print("\a" + text + "\r\n");
     kb_getkey();
     return;
   }
-  wn_locate(box, 1, 2);
-  wn_printf(box, "%s", text.c_str());
   kb_getkey();
   wn_close(box);
 }
 
 void fatal_exit(int n) {
-  Window* w = wn_create(0, 10, 5, 70, 3, window_colour, border_colour);
+  Window* w = open_fatal_window(n);
   if (!w) {
     dos_print("\a");
     dos_print(std::string(fatal_message(n)) + "\r\n");
     end_run(0);
   }
-  wn_puts(w, 1, 2, fatal_message(n));
   vid_hidecursor();
   kb_getkey();
   wn_close(w);
@@ -79,11 +139,43 @@ void fatal_end(int n, int status) {
   end_run(status);
 }
 
-int open_required(const std::string& name) {
-  wait_for_file(name);
+void fatal_end_with_reason(int n, int status) {
+  const std::string reason = latest_table_message();
+  if (reason.empty()) fatal_end(n, status);
+  // Both at once, answered by one key: what failed and why.
+  Window* w = open_fatal_window(n);
+  Window* box = w ? open_error_box(reason) : nullptr;
+  vid_hidecursor();
+  if (!box) {
+    wn_close(w);
+    dos_print("\a");
+    dos_print(std::string(fatal_message(n)) + "\r\n" + reason + "\r\n");
+    end_run(status);
+  }
+  kb_getkey();
+  wn_close(box);
+  wn_close(w);
+  end_run(status);
+}
+
+int open_or_end(const std::string& name) {
   int ref = tbl_open(name);
   if (ref < 0) refuse_and_end();
+  // A field the program uses but the table lacks would read as blank and be
+  // written nowhere: totals of 0 would replace the stored ones. The table is
+  // refused before anything is read from it or written to it.
+  for (const std::string& field : fields_needed(name)) {
+    if (fld_ref(field) >= 0) continue;
+    report_table_error(name + ": the field " + field + " is missing.");
+    tbl_close();
+    refuse_and_end();
+  }
   return ref;
+}
+
+int open_required(const std::string& name) {
+  wait_for_file(name);
+  return open_or_end(name);
 }
 
 int probe_file(const std::string& name) { return can_open_for_reading(name) ? 0 : -1; }
@@ -216,11 +308,8 @@ void end_run(int status) {
 }
 
 void refuse_and_end() {
-  std::string last = g_table_messages;
-  if (!last.empty()) last.pop_back();
-  auto cut = last.rfind('\n');
-  if (cut != std::string::npos) last = last.substr(cut + 1);
-  if (last.size() > 64) last.resize(64);
+  // The whole reason: the box takes as many lines as it needs.
+  const std::string last = latest_table_message();
   if (!last.empty()) show_error_box(last);
   end_run(1);
 }

@@ -20,16 +20,25 @@ extern std::string name_buffer;
 void fatal_exit(int n);
 // fatal_exit, then the end of the run with `status`.
 [[noreturn]] void fatal_end(int n, int status);
+// fatal_end for a failure the table library has given its reason for (an
+// index refused as damaged, say): the message and, in the error box below it,
+// the reason, both answered by one key.
+[[noreturn]] void fatal_end_with_reason(int n, int status);
 
 // Returns once the named file can be opened for reading, asking for it
 // ("Insert diskette ..." or the DOS failure) after every failed attempt.
 int wait_for_file(const std::string& name);
-// Opens a table that must exist: waits for its file (wait_for_file), then opens
-// it; a table the library refuses ends the run with status 1. Returns its reference.
+// Opens a table that must exist: waits for its file (wait_for_file), then
+// opens it with open_or_end. Returns its reference.
 int open_required(const std::string& name);
 // The records of a table that must exist, opened (open_required) only for its
 // length and closed again; the table selected before stays selected.
 int32_t table_records(const std::string& name);
+// Opens a table: one the library refuses, or one without a field the program
+// uses in it (fields_needed: "HPERSON.DBF: the field TOT_VALUE is missing."),
+// ends the run with status 1 before anything is read or written. Returns its
+// reference, selected.
+int open_or_end(const std::string& name);
 // 0 when the file can be opened for reading, -1 when not; asks nothing.
 int probe_file(const std::string& name);
 // Writes the selected table's record buffer as record r until it succeeds,
@@ -54,8 +63,10 @@ void pack_with_retry();
 // call) in message_buffer, or nullptr when none is pending. Clears the state.
 const char* critical_error_text();
 
-// The error box: row 15, column 5, 68 x 3, in the error colour. Shows `text`
-// at row 1, column 2 and waits for a key.
+// The error box: row 15, column 5, 68 wide, in the error colour. Shows `text`
+// from row 1, column 2, wrapped at blanks into lines of 64 characters (a box
+// 3 rows high for one line, one row more for each further line, at most 5
+// lines), and waits for a key.
 void show_error_box(const std::string& text);
 // Every text shown in the error box is passed here first (the scripted
 // program logs them, so that a test sees every message of a run).

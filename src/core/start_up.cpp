@@ -42,12 +42,6 @@ std::string trim_right(std::string s) {
   return s;
 }
 
-int open_or_end(const std::string& name) {
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 void find_program_directory(char** argv) {
   name_buffer = program_file_name();
   if (probe_file(name_buffer) == 0) return;
@@ -120,6 +114,18 @@ void allocate_card_table() {
   card_table.size = settings.MAXCARDS;
 }
 
+// A pack, record removal or index build killed before its rename leaves its
+// new file beside the table; with the collection locked no other copy is
+// writing one now, so what is there is a leftover. Only the new files of the
+// edition's own tables and indexes go, in the program directory and on the
+// data drive.
+void remove_leftovers(char data_drive) {
+  for (const std::string& name : table_and_index_names()) {
+    tbl_remove_leftover(name);
+    tbl_remove_leftover(on_data_drive(data_drive, name));
+  }
+}
+
 void store_text(const char* field, const std::string& value) { fld_replace(need_field(field), value); }
 void store_number(const char* field, double value) { fld_replace(need_field(field), value); }
 
@@ -133,6 +139,7 @@ void start_up(int /*argc*/, char** argv) {
   load_user_config();
   // Before anything is written: a second copy on the same collection stops here.
   take_instance_locks(settings.data_drive());
+  remove_leftovers(settings.data_drive());
   load_edition_config();
   allocate_card_table();
   tbl_close_all();

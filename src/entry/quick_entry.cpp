@@ -63,8 +63,7 @@ QuickTables open_tables() {
 
   const std::string names = work_file_is_complete_sets() ? set_name_table_name() : player_table_name();
   if (probe_file(names) == 0) {
-    t.names = tbl_open(names);
-    if (t.names < 0) refuse_and_end();
+    t.names = open_or_end(names);
     t.fname = fld_ref("FNAME");
     t.lname = fld_ref("LNAME");
     t.scardno = fld_ref("SCARDNO");

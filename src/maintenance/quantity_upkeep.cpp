@@ -50,12 +50,6 @@ bool owns_any(const Counts& c) {
   return sum > 0;
 }
 
-int open_or_end(const std::string& name) {
-  int ref = tbl_open(name);
-  if (ref < 0) refuse_and_end();
-  return ref;
-}
-
 void remove_file(const std::string& dos_name) { file_remove(dos_find_case(dos_resolve(dos_name).host)); }
 
 // Whether the file is there at all. A file that is there but cannot be read

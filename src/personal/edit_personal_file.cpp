@@ -100,7 +100,7 @@ void order_personal_file(int order) {
   if (personal.index >= 0) return;
   // Without its index the list has no order to show: the same end as a
   // catalogue index that cannot be opened.
-  fatal_end(3, 0);
+  fatal_end_with_reason(3, 0);
 }
 
 void edit_personal_file() {

@@ -92,7 +92,7 @@ void write_summary(int order) {
   const int value_field = fld_ref("TOTALVALUE");
   const int cards_field = fld_ref("TOTALCARDS");
   // The shipped indexes live in the program directory whatever the data drive.
-  if (idx_open(catalog_index_name(order)) < 0) fatal_end(3, 0);
+  if (idx_open(catalog_index_name(order)) < 0) fatal_end_with_reason(3, 0);
 
   report_begin();
   report_channel.screen_lines += 2;  // the title is followed by two blank lines

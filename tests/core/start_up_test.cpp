@@ -140,6 +140,54 @@ TEST_F(StartUpTest, AMissingFieldIsNamed) {
   EXPECT_NE(table_messages().find("TALHND.CFG: the field FF is missing."), std::string::npos);
 }
 
+// A pack, record removal or index build killed before its rename leaves its
+// new file (the table's name with ".$$$") beside the table. The next start
+// removes those of the edition's own tables and indexes, in the program
+// directory and on the data drive, beside a linked table's target too, and
+// nothing else.
+TEST_F(StartUpTest, LeftoversOfAKilledRewriteGoAtTheNextStart) {
+  namespace fs = std::filesystem;
+  Record user = default_user_config();
+  user["DATADIR"] = "D";
+  write_configs(user);
+  fs::create_directories("dosdevices");
+  fs::create_directories("data");
+  fs::create_directories("kept");
+  fs::create_symlink("../data", "dosdevices/d:");
+  std::ofstream("kept/HKCARDC.DBF") << "table";
+  fs::create_symlink("kept/HKCARDC.DBF", "HKCARDC.DBF");
+  const std::vector<std::string> leftovers = {
+      "HPERSON.DBF.$$$", "HPERSON1.NDX.$$$", "hkcards.dbf.$$$",   "TALHNDH.CFG.$$$",
+      "data/TALHNDH.TOT.$$$", "data/HPERSON.TOT.$$$", "kept/HKCARDC.DBF.$$$"};
+  const std::vector<std::string> kept = {
+      "NOTES.TXT.$$$",    // not a table of the edition
+      "MYSETS.DBF.$$$",   // a table, but not the edition's
+      "HPERSON.DBF.bak",  // not the rewrite's name
+      "HPERSON.DBF.tmp",  // nor this
+      "data/OTHER.DBF.$$$", "HKCARDC.DBF.$$$"};  // beside the link, not its target
+  for (const std::string& name : leftovers) std::ofstream(name) << "half a table";
+  for (const std::string& name : kept) std::ofstream(name) << "someone else's";
+  fs::create_directories("HKVAL1.DBF.$$$");  // not a plain file: left alone
+
+  start();
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_TRUE(fs::is_directory("HKVAL1.DBF.$$$"));
+  EXPECT_TRUE(fs::is_symlink("HKCARDC.DBF"));
+  EXPECT_EQ(settings.PRINTER, "SCRN");  // the start went on as usual
+}
+
+// A data drive that is not ready is passed over without asking for it.
+TEST_F(StartUpTest, LeftoverRemovalAsksNothingOfADriveThatIsNotReady) {
+  Record user = default_user_config();
+  user["DATADIR"] = "Q";
+  write_configs(user);
+  std::ofstream("HPERSON.DBF.$$$") << "half a table";
+  start();  // no keys: a request for the diskette would run out of them
+  EXPECT_FALSE(std::filesystem::exists("HPERSON.DBF.$$$"));
+  EXPECT_FALSE(critical_error.pending);
+}
+
 TEST_F(StartUpTest, StartedElsewhereByFullPathRunsInItsOwnDirectory) {
   write_configs();
   std::filesystem::create_directories("elsewhere");

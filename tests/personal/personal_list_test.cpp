@@ -121,6 +121,39 @@ TEST_F(PersonalTest, LeavingPacksWhenMarksChanged) {
   }
 }
 
+// A personal file kept elsewhere and linked into the program directory, its
+// index linked the same way: the pack on leaving and the index builds go into
+// the files the links lead to, and the links stay links.
+TEST_F(PersonalTest, LinkedPersonalFileAndIndexStayLinksThroughThePack) {
+  namespace fs = std::filesystem;
+  std::vector<Line> lines = numbered(4);
+  lines[2].marked = true;
+  setup(lines);
+  fs::create_directories("kept");
+  fs::rename(personal_name(), "kept/" + personal_name());
+  fs::create_symlink("kept/" + personal_name(), personal_name());
+  // The index is built afresh by the editor: its link leads nowhere until then.
+  fs::create_symlink("kept/" + personal_index_name(1), personal_index_name(1));
+
+  ASSERT_TRUE(run("{F5}{Esc}"));  // the first line marked too; leaving packs both away
+
+  for (const std::string& name : {personal_name(), personal_index_name(1)}) {
+    EXPECT_TRUE(fs::is_symlink(name)) << name;
+    EXPECT_EQ(fs::read_symlink(name), fs::path("kept/" + name)) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("kept/" + name))) << name;
+  }
+  tbl_close_all();
+  ASSERT_GE(tbl_open("kept/" + personal_name()), 0);
+  EXPECT_EQ(tbl_reccount(), 2);
+  ASSERT_GE(idx_open("kept/" + personal_index_name(1)), 0) << reported_;
+  std::vector<std::string> left;
+  for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) left.push_back(trim(fld_str(fld_ref("LNAME"))));
+  EXPECT_EQ(left, (std::vector<std::string>{"Last2", "Last4"}));
+  tbl_close();
+  for (const auto& e : fs::recursive_directory_iterator("."))
+    EXPECT_NE(e.path().extension(), ".$$$") << e.path();
+}
+
 TEST_F(PersonalTest, ChangeOfOrderLeavesTheCatalogueOrder) {
   setup({{1995, "A", 1, "Zed", "Adams", 1, "G", 1.0},
          {1980, "B", 2, "Al", "Young", 1, "G", 1.0},

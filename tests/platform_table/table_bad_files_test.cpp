@@ -92,6 +92,25 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
       {"dBASE II version byte", [](Crafted& c) { c.version = 0x02; }, none, -1, "version byte 0x02", nullptr},
       {"header length beyond the file", [](Crafted& c) { c.header_len = 9000; }, none, -1, "beyond the end", nullptr},
       {"header length too small", [](Crafted& c) { c.header_len = 40; }, none, -1, "no room", nullptr},
+      // Records would be read from the wrong place: every header length but
+      // the descriptors' own (and one 0x00 more) is refused.
+      {"header length past the descriptors, inside the file", [](Crafted& c) { c.header_len = 105; }, none, -1,
+       "header length 105 disagrees with its 2 fields (97 bytes expected)", nullptr},
+      {"header length 65535 in a large file",
+       [](Crafted& c) {
+         c.header_len = 65535;
+         c.tail = std::string(70000, ' ');
+       },
+       none, -1, "header length 65535 disagrees", nullptr},
+      {"header length short of the terminator", [](Crafted& c) { c.header_len = 96; }, none, -1, "0x0D", nullptr},
+      {"extra byte after the terminator that is not 0x00", [](Crafted& c) { c.extra_byte = true; },
+       [](std::vector<uint8_t>& b) { b[97] = ' '; }, -1, "header length 98 disagrees", nullptr},
+      {"two extra bytes after the terminator",
+       [](Crafted& c) {
+         c.extra_byte = true;
+         c.header_len = 99;
+       },
+       [](std::vector<uint8_t>& b) { b.insert(b.begin() + 97, 0x00); }, -1, "header length 99 disagrees", nullptr},
       {"record length too long", [](Crafted& c) { c.rec_len = 12; }, none, -1, "disagrees", nullptr},
       {"record length too short", [](Crafted& c) { c.rec_len = 5; }, none, -1, "disagrees", nullptr},
       {"record length zero", [](Crafted& c) { c.rec_len = 0; }, none, -1, "disagrees", nullptr},

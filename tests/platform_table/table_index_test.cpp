@@ -170,6 +170,51 @@ TEST_F(TableIndex, CreateAndOpenFailuresAreReported) {
   EXPECT_EQ(walk_forward(), (std::vector<int32_t>{2, 6, 4, 5, 3, 1}));
 }
 
+// An entry naming a record the table does not hold would end every walk
+// early (a short list without a word): the index is refused as damaged, with
+// the entry named, and the table stays usable in record order.
+TEST_F(TableIndex, AnEntryPastTheTablesEndIsRefusedAsDamage) {
+  const std::string table = make_players(*this, dir_);
+  const std::string ndx = path("P.NDX");
+  ASSERT_GE(idx_create(ndx, "NAME", 0, 0), 0);
+  tbl_close();
+  const std::vector<uint8_t> sound = table_test::read_bytes(ndx);
+  // Six keys fit one leaf, the root (page 1); entry i's record number lies at
+  // 512 + 8 + i * 20 (NAME is 10 bytes, entries 20).
+  const struct {
+    const char* what;
+    size_t entry;
+    uint32_t recno;
+    const char* named;
+  } cases[] = {
+      {"the first entry far past the end", 0, 60000, "an entry names record 60000, past the table's 6 records"},
+      {"the last entry one past the end", 5, 7, "an entry names record 7, past the table's 6 records"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = sound;
+    const size_t at = 512 + 8 + c.entry * 20;
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(c.recno >> (8 * i));
+    table_test::write_bytes(ndx, bytes);
+    ASSERT_GE(tbl_open(table), 0);
+    messages_.clear();
+    EXPECT_LT(idx_open(ndx), 0);
+    ASSERT_EQ(messages_.size(), 1u) << all_messages();
+    EXPECT_NE(messages_[0].find(ndx + ": the index is damaged"), std::string::npos) << messages_[0];
+    EXPECT_NE(messages_[0].find(c.named), std::string::npos) << messages_[0];
+    EXPECT_EQ(walk_forward(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    tbl_close();
+  }
+  // A table that lost records behind the index's back: the entries of the
+  // records gone are past its end now.
+  table_test::write_bytes(ndx, sound);
+  ASSERT_GE(tbl_open(table), 0);
+  ASSERT_EQ(tbl_remove_range(5, 6), 0);
+  messages_.clear();
+  EXPECT_LT(idx_open(ndx), 0);
+  EXPECT_NE(all_messages().find("past the table's 4 records"), std::string::npos) << all_messages();
+}
+
 TEST_F(TableIndex, WalksDbaseMadeIndexesAsThePerlReaderDoes) {
   const std::string dir = std::string(TH_FIXTURES) + "/dbase/";
   if (!std::filesystem::exists(dir + "ndx-num.ndx")) GTEST_SKIP() << "no dBASE fixtures at " << dir;

@@ -173,4 +173,42 @@ TEST_F(CrashTest, PersonalFileIndexCreation) {
   run_operation({"personal index creation", [] {}, "", keys, keys, 50});
 }
 
+// A kill inside the pack or the index build can leave the new file (the
+// table's name with ".$$$") beside the table. The next start removes it, and
+// only it: everything else stays as the kill left it.
+TEST_F(CrashTest, LeftoversOfAKilledRewriteGoAtTheNextStart) {
+  const fs::path pristine = root_ / "pristine";
+  fs::create_directories(pristine);
+  std::string why;
+  ASSERT_TRUE(make_sample(pristine.string(), 1, true, &why)) << why;
+  std::ofstream(pristine / "TALHNDH.EXE") << "MZ";
+  std::ofstream(pristine / "TALHND.EXE") << "MZ";
+  const std::string marks = std::string(kPersonal) + " F5 Down Down F5 Down F5";
+  const RunResult up_to = run_program(fresh("lead", pristine), marks);
+  const RunResult whole = run_program(fresh("clean", pristine), marks + " Esc");
+  ASSERT_GT(whole.changes, up_to.changes) << whole.err;
+
+  auto temps = [](const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".$$$") out.push_back(e.path().filename().string());
+    return out;
+  };
+  int left_behind = 0;
+  for (long at = up_to.changes + 1; at <= whole.changes; ++at) {
+    SCOPED_TRACE("killed at file change " + std::to_string(at));
+    const fs::path work = fresh("work", pristine);
+    ASSERT_TRUE(run_program(work, marks + " Esc", at).killed);
+    if (temps(work).empty()) continue;
+    ++left_behind;
+    Snapshot expected = snapshot(work);
+    for (const std::string& name : temps(work)) expected.erase(name);
+    const RunResult start = run_program(work, "");  // start, then the keys run out at the main menu
+    ASSERT_EQ(start.status, 3) << start.err;
+    EXPECT_EQ(temps(work), std::vector<std::string>{});
+    EXPECT_TRUE(snapshot(work) == expected) << "the start changed more than the leftovers";
+  }
+  EXPECT_GT(left_behind, 0) << "no kill point left a new file behind: the test shows nothing";
+}
+
 }  // namespace

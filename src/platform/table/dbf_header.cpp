@@ -57,6 +57,19 @@ std::string field_name(const uint8_t* d) {
   return name;
 }
 
+// The header ends just after the terminator at `terminator`; some writers
+// (Harbour, Clipper, "some dBASE III files" by pgdbf's account) put one 0x00
+// after it and count that too. Anything else means the header length and the
+// descriptors disagree.
+std::string header_length_fault(const uint8_t* bytes, int header_len, int terminator) {
+  const int exact = terminator + 1;
+  if (header_len == exact) return std::string();
+  if (header_len == exact + 1 && bytes[exact] == 0x00) return std::string();
+  const int fields = (terminator - kDbfHeaderSize) / kDbfDescriptorSize;
+  return "header length " + std::to_string(header_len) + " disagrees with its " + std::to_string(fields) +
+         (fields == 1 ? " field" : " fields") + " (" + std::to_string(exact) + " bytes expected)";
+}
+
 int sum_widths(const FieldList& fields) {
   int sum = 1;
   for (const auto& f : fields) sum += f.width;
@@ -114,6 +127,9 @@ std::string dbf_parse_layout(const uint8_t* bytes, size_t n_bytes, off_t file_si
   }
   if (!terminated) return "the field descriptors do not end with the 0x0D terminator";
   if (lay.fields.empty()) return "the table has no fields";
+  // Records start at the header length, so one that disagrees with the
+  // descriptors would read every record at the wrong place.
+  if (std::string why = header_length_fault(bytes, lay.header_len, pos); !why.empty()) return why;
   if (sum_widths(lay.fields) != lay.rec_len) {
     // Clipper stores character widths above 255 with the high byte in the
     // decimals byte; accept that reading only when it is what makes the record add up.

@@ -103,11 +103,12 @@ int idx_open(const std::string& name) {
     dbf_report_text(why.empty() ? name + ": cannot open the index" : why);
     return -1;
   }
-  // A tree whose pages point astray would walk as a short or empty list and
-  // the user would see sets silently missing; refusing it names the damage.
-  // Indexes opened as they are (not rebuilt) are the small catalogue orders,
-  // so the whole-tree check costs little.
-  if (std::string damage = ndx->check(); !damage.empty()) {
+  // A tree whose pages point astray, or an entry naming a record past the
+  // table's end, would walk as a short or empty list and the user would see
+  // sets silently missing; refusing it names the damage. Indexes opened as
+  // they are (not rebuilt) are the small catalogue orders, so the whole-tree
+  // check costs little.
+  if (std::string damage = ndx->check(t->count); !damage.empty()) {
     dbf_report_text(name + ": the index is damaged (" + damage + ")");
     return -1;
   }

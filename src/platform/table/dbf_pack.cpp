@@ -90,6 +90,7 @@ int rewrite_table(Table& t, const KeepRecord& keep) {
   // The new file is now the table: work on it from here on.
   file_close(t.fd);
   t.fd = f.fd;
+  t.date_refreshed = true;  // the new header carries today's date
   t.count = kept;
   t.file_end = dbf_record_offset(t, kept + 1) + 1;
   dbf_drop_cache(t);

@@ -25,6 +25,7 @@ struct Table {
   uint64_t open_seq = 0;  // order of opening, to find the latest still open
 
   std::vector<uint8_t> header;  // the 32 header bytes as last written
+  bool date_refreshed = false;  // the header's last-update date is today's since opening
   int header_len = 0;
   int rec_len = 0;
   int32_t count = 0;   // records present

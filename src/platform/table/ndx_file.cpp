@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos/file_io.h"
+#include "platform/table/dbf_replace_file.h"
 #include "platform/table/ndx_build.h"
 #include "platform/table/ndx_page.h"
 
@@ -534,24 +535,27 @@ struct NdxFile::Impl {
     h.expression = expr->text();
     std::vector<uint8_t> bytes = ndx::build_index(keys, count, &h);
 
-    // Opened by its DOS name so that a failure is reported for the right drive.
-    const std::string temp_dos = dos_name + ".tmp";
-    const std::string temp = dos_find_case(dos_resolve(temp_dos).host);
-    int tfd = file_open(temp_dos, O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (tfd < 0) {
-      *error = fail("cannot create " + temp + " (" + system_reason() + ")");
+    // Written beside the index as tables are (an index that is a link stays one).
+    BesideFile f;
+    std::string why;
+    if (!beside_create(host, 0644, &f, &why)) {
+      *error = fail(why);
       return false;
     }
-    if (!file_pwrite(tfd, bytes.data(), bytes.size(), 0) || !file_sync(tfd) || !file_rename(temp, host)) {
+    if (!file_pwrite(f.fd, bytes.data(), bytes.size(), 0)) {
       *error = fail("cannot write (" + system_reason() + ")");
-      file_close(tfd);
-      file_remove(temp);
+      beside_abandon(f);
       return false;
     }
-    // The rename is done; a failed folder sync only weakens crash safety.
-    file_sync_dir(host);
+    bool renamed = false;
+    // Once renamed, a failed folder sync only weakens crash safety.
+    if (!beside_commit(f, &renamed, &why) && !renamed) {
+      *error = fail(why);
+      beside_abandon(f);
+      return false;
+    }
     file_close(fd);
-    fd = tfd;
+    fd = f.fd;
     root = h.root;
     next_free = h.next_free;
     file_pages = next_free;
@@ -567,6 +571,7 @@ struct NdxFile::Impl {
   // ---- check ----
 
   struct CheckState {
+    uint32_t last_record = UINT32_MAX;
     std::vector<bool> seen;
     int leaf_depth = -1;
     bool has_prev = false;
@@ -589,6 +594,9 @@ struct NdxFile::Impl {
       if (node.count() == 0 && page != root) return where + "empty leaf";
       for (size_t i = 0; i < node.count(); ++i) {
         if (node.recnos[i] == 0) return where + "record number 0";
+        if (node.recnos[i] > st.last_record)
+          return where + "an entry names record " + std::to_string(node.recnos[i]) + ", past the table's " +
+                 std::to_string(st.last_record) + " records";
         if (st.has_prev) {
           int c = order.compare(reinterpret_cast<const uint8_t*>(st.prev_key.data()), st.prev_recno, node.key(i),
                                 node.recnos[i]);
@@ -615,11 +623,12 @@ struct NdxFile::Impl {
     return "";
   }
 
-  std::string check() const {
+  std::string check(uint32_t last_record) const {
     if (geo.entry != ndx::entry_size(geo.key_length) || geo.max_keys != ndx::keys_per_page(geo.entry))
       return "header geometry does not follow from the key length";
     if (next_free > file_pages) return "next free page " + std::to_string(next_free) + " is beyond the file";
     CheckState st;
+    st.last_record = last_record;
     st.seen.assign(next_free, false);
     std::string max_key;
     return check_page(root, 0, st, &max_key);
@@ -809,4 +818,7 @@ bool NdxFile::seek_entry(const uint8_t* record, int32_t recno) {
   return impl_->seek(key.data(), static_cast<uint32_t>(recno));
 }
 
-std::string NdxFile::check() const { return impl_->check(); }
+std::string NdxFile::check() const { return impl_->check(UINT32_MAX); }
+std::string NdxFile::check(int32_t last_record) const {
+  return impl_->check(static_cast<uint32_t>(std::max(last_record, 0)));
+}

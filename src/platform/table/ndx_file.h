@@ -65,6 +65,9 @@ class NdxFile {
   // its subtree, no interior page without keys, all leaves at one depth, keys
   // in order. Empty string when sound, else the first fault found.
   std::string check() const;
+  // The same, and every leaf entry must name a record of a table of
+  // `last_record` records: an entry past its end is damage too.
+  std::string check(int32_t last_record) const;
 
  private:
   struct Impl;

@@ -2,6 +2,7 @@
 #include "platform/table/table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -308,6 +309,21 @@ int tbl_create(const std::string& name, const std::vector<FieldSpec>& fields) {
   return 0;
 }
 
+bool tbl_remove_leftover(const std::string& name) {
+  const DosPath where = dos_resolve(name);
+  if (!where.ready) return false;
+  // The new file lies beside the table's target, named as the rewrite names it.
+  const std::string temp = dos_find_case(beside_temp_path(dos_find_case(where.host)));
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A removal that fails (a write-protected medium) is no error of the run:
+  // the leftover harms nothing and the next rewrite replaces it.
+  const CriticalErrorState saved = critical_error;
+  const bool removed = file_remove(temp);
+  critical_error = saved;
+  return removed;
+}
+
 // ---- positioning ----------------------------------------------------------
 
 int tbl_go(int32_t recno) {
@@ -430,7 +446,26 @@ int32_t tbl_reccount() {
 
 namespace {
 
+// dBASE dates a table's header with the day it was last written, and other
+// xBase tools show or use that date: the first record write after opening
+// brings it up to date (writing it only when it is not today's already);
+// later writes of the same opening leave the header alone.
+bool refresh_date(Table& t) {
+  if (t.date_refreshed) return true;
+  std::vector<uint8_t> head(t.header);
+  dbf_stamp_date(head.data());
+  if (!std::equal(head.begin() + 1, head.begin() + 4, t.header.begin() + 1) &&
+      !file_pwrite(t.fd, head.data() + 1, 3, 1)) {
+    dbf_report(t, "the header's date was not updated: " + dbf_errno_text());
+    return false;
+  }
+  t.header = head;
+  t.date_refreshed = true;
+  return true;
+}
+
 int rewrite(Table& t, int32_t recno) {
+  if (!refresh_date(t)) return 1;
   std::vector<uint8_t> old;
   if (!t.indexes.empty()) {
     const uint8_t* raw = dbf_read_record(t, recno);
@@ -455,11 +490,11 @@ int rewrite(Table& t, int32_t recno) {
 // The record and a fresh end marker go first, then the header count: a crash
 // in between leaves a record the next open still finds.
 int append(Table& t) {
-  int32_t recno = t.count + 1;
   if (t.count == INT32_MAX) {
     dbf_report(t, "the table is full");
     return 1;
   }
+  const int32_t recno = t.count + 1;
   std::vector<uint8_t> out(t.rec);
   out.push_back(kDbfEndMarker);
   off_t at = dbf_record_offset(t, recno);
@@ -474,14 +509,16 @@ int append(Table& t) {
     return 1;
   }
   t.file_end = end;
+  // The count goes with the date in one write; the date is refreshed once per opening.
   std::vector<uint8_t> head(t.header);
-  dbf_stamp_date(head.data());
+  if (!t.date_refreshed) dbf_stamp_date(head.data());
   dbf_put_u32(head.data() + 4, static_cast<uint32_t>(recno));
   if (!file_pwrite(t.fd, head.data() + 1, 7, 1)) {
     dbf_report(t, "the record count was not updated: " + dbf_errno_text());
     return 1;
   }
   t.header = head;
+  t.date_refreshed = true;
   t.count = recno;
   t.recno = recno;
   t.cursor_synced = false;
@@ -496,7 +533,7 @@ int set_flag(int32_t recno, uint8_t flag) {
     dbf_report(*t, "there is no record " + std::to_string(recno) + " to mark");
     return 1;
   }
-  if (!writable(*t)) return 1;
+  if (!writable(*t) || !refresh_date(*t)) return 1;
   dbf_drop_cache(*t);
   if (!file_pwrite(t->fd, &flag, 1, dbf_record_offset(*t, recno))) {
     dbf_report(*t, "record " + std::to_string(recno) + " was not marked: " + dbf_errno_text());

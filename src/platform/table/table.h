@@ -88,3 +88,10 @@ int idx_create(const std::string& name, const std::string& expression, int uniqu
 
 // The DOS name of the selected table's file ("" when none), for messages.
 std::string tbl_name();
+
+// Removes the new file that a rewrite of the table or index `name` (a pack,
+// a removal of records, a creation, an index build) leaves beside it when the
+// run is killed before the rename. Only that one file goes, and only when it
+// is a plain file; a drive that is not ready is passed over without a word.
+// Returns whether a file was removed.
+bool tbl_remove_leftover(const std::string& name);
