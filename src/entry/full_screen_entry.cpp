@@ -9,9 +9,14 @@
 #include "entry/entry_screen.h"
 #include "maintenance/quantity_upkeep.h"
 #include "platform/dos/console.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
+
+// True while the screen waits for a key on the cursor line, where a typed
+// mark is still pending.
+bool g_waiting_on_line = false;
 
 void title_bright(Window* w, const std::string& text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
 
@@ -63,7 +68,9 @@ bool run_line() {
   for (;;) {
     draw_mark_cells(entry.row, entry.pending_mark, highlight_colour);
     wn_locate(entry.window, entry.row, kMarkCol);
+    g_waiting_on_line = true;
     const int key = dos_getkey();
+    g_waiting_on_line = false;
     switch (key) {
       case kDosEnter:
       case kDosDown:
@@ -94,6 +101,14 @@ bool run_line() {
   }
 }
 
+// A lost terminal saves what Esc would: the mark pending on the cursor line,
+// then every card's counts and the set's totals.
+void save_on_hang_up() {
+  if (g_waiting_on_line) commit_line();
+  g_waiting_on_line = false;
+  save_set_cards();
+}
+
 }  // namespace
 
 void entry_beep() { dos_print("\a"); }
@@ -115,11 +130,14 @@ void full_screen_entry() {
   show_hints();
   entry.row = 0;
 
-  if (set_card_count() <= 0)
-    run_empty_set();
-  else
-    while (run_line()) {
-    }
+  {
+    const HangUpGuard hang_up(save_on_hang_up);
+    if (set_card_count() <= 0)
+      run_empty_set();
+    else
+      while (run_line()) {
+      }
+  }
 
   wn_close(entry.window);
   entry.window = nullptr;
