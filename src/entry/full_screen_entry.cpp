@@ -14,9 +14,10 @@
 
 namespace {
 
-// True while the screen waits for a key on the cursor line, where a typed
-// mark is still pending.
-bool g_waiting_on_line = false;
+// True while the cursor stands on a card's line, whose typed mark may still
+// be pending (F1 keeps it; the editor, the searches and the totals have
+// applied it already, and applying it again changes nothing).
+bool g_on_a_line = false;
 
 void title_bright(Window* w, const std::string& text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
 
@@ -68,9 +69,7 @@ bool run_line() {
   for (;;) {
     draw_mark_cells(entry.row, entry.pending_mark, highlight_colour);
     wn_locate(entry.window, entry.row, kMarkCol);
-    g_waiting_on_line = true;
     const int key = dos_getkey();
-    g_waiting_on_line = false;
     switch (key) {
       case kDosEnter:
       case kDosDown:
@@ -104,8 +103,8 @@ bool run_line() {
 // A lost terminal saves what Esc would: the mark pending on the cursor line,
 // then every card's counts and the set's totals.
 void save_on_hang_up() {
-  if (g_waiting_on_line) commit_line();
-  g_waiting_on_line = false;
+  if (g_on_a_line) commit_line();
+  g_on_a_line = false;
   save_set_cards();
 }
 
@@ -132,11 +131,14 @@ void full_screen_entry() {
 
   {
     const HangUpGuard hang_up(save_on_hang_up);
-    if (set_card_count() <= 0)
+    if (set_card_count() <= 0) {
       run_empty_set();
-    else
+    } else {
+      g_on_a_line = true;
       while (run_line()) {
       }
+      g_on_a_line = false;
+    }
   }
 
   wn_close(entry.window);
