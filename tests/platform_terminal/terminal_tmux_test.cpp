@@ -119,6 +119,11 @@ TEST(TerminalInTmux, WindowsFieldKeysResizeAndExit) {
       {"send-keys -t demo F2", "Key 3C00"},
       {"send-keys -t demo -l é", "Key 0082"},     // typed UTF-8 becomes code page 437
       {"send-keys -t demo Escape", "Key 011B"},
+      // Sequences the terminal type inside tmux does not list arrive as
+      // characters: the other form of the cursor keys is read all the same.
+      {"send-keys -t demo -H 1b 5b 41", "Key 4800"},  // ESC [ A: Up
+      {"send-keys -t demo -H 1b 5b 46", "Key 4F00"},  // ESC [ F: End
+      {"send-keys -t demo -H 1b 4f 48", "Key 4700"},  // ESC O H: Home
   };
   for (const auto& k : keys) {
     t.cmd(k.send);
