@@ -30,6 +30,9 @@ int popup_menu(int page, int row, int col, int width, int height, uint8_t text_a
     return kMenuEsc;
   }
   wn_sync(w, 0);
+  // The bar is a menu's only cursor: an entry field closed before it (the
+  // data drive's, say) may have left the hardware cursor showing.
+  vid_hidecursor();
   int count = item_count(menu);
   for (int i = 0; i < count; ++i) draw_item(w, menu.items[static_cast<std::size_t>(i)], text_attr);
   int first = menu.first, last = menu.last < count ? menu.last : count - 1;

@@ -20,7 +20,8 @@ struct MenuTable {
 
 constexpr int kMenuEsc = 99;
 
-// Shows the menu in its own window until Enter (the item's code) or Esc (99).
+// Shows the menu in its own window, the hardware cursor hidden, until Enter
+// (the item's code) or Esc (99).
 // A window that cannot be opened also gives 99, and sets *window_failed.
 int popup_menu(int page, int row, int col, int width, int height, uint8_t text_attr,
                uint8_t border_attr, const MenuTable& menu, bool* window_failed = nullptr);

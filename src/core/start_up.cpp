@@ -12,6 +12,7 @@
 #include "platform/dos/console.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -126,6 +127,13 @@ void remove_leftovers(char data_drive) {
   }
 }
 
+// The terminal is gone (hang_up.h) and the screens under way have saved their
+// work: the settings are stored as on leaving, and the run ends.
+void finish_after_hang_up() {
+  save_settings();
+  end_run(1);
+}
+
 void store_text(const char* field, const std::string& value) { fld_replace(need_field(field), value); }
 void store_number(const char* field, double value) { fld_replace(need_field(field), value); }
 
@@ -143,6 +151,8 @@ void start_up(int /*argc*/, char** argv) {
   load_edition_config();
   allocate_card_table();
   tbl_close_all();
+  // From here on the settings in memory are whole: a lost terminal stores them.
+  set_hang_up_finish(finish_after_hang_up);
   draw_main_screen();
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 
 // Makes the program directory current, loads both configuration tables into
-// Settings, allocates the card table and draws the main screen.
+// Settings, allocates the card table and draws the main screen. From then on
+// a lost terminal ends the run through save_settings, with status 1.
 void start_up(int argc, char** argv);
 // Closes the main screen windows, writes both configuration tables entirely
 // from memory and releases the card table.

@@ -9,9 +9,15 @@
 #include "entry/entry_screen.h"
 #include "maintenance/quantity_upkeep.h"
 #include "platform/dos/console.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
+
+// True while the cursor stands on a card's line, whose typed mark may still
+// be pending (F1 keeps it; the editor, the searches and the totals have
+// applied it already, and applying it again changes nothing).
+bool g_on_a_line = false;
 
 void title_bright(Window* w, const std::string& text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
 
@@ -94,6 +100,14 @@ bool run_line() {
   }
 }
 
+// A lost terminal saves what Esc would: the mark pending on the cursor line,
+// then every card's counts and the set's totals.
+void save_on_hang_up() {
+  if (g_on_a_line) commit_line();
+  g_on_a_line = false;
+  save_set_cards();
+}
+
 }  // namespace
 
 void entry_beep() { dos_print("\a"); }
@@ -115,11 +129,17 @@ void full_screen_entry() {
   show_hints();
   entry.row = 0;
 
-  if (set_card_count() <= 0)
-    run_empty_set();
-  else
-    while (run_line()) {
+  {
+    const HangUpGuard hang_up(save_on_hang_up);
+    if (set_card_count() <= 0) {
+      run_empty_set();
+    } else {
+      g_on_a_line = true;
+      while (run_line()) {
+      }
+      g_on_a_line = false;
     }
+  }
 
   wn_close(entry.window);
   entry.window = nullptr;

@@ -15,6 +15,7 @@
 #include "maintenance/quantity_upkeep.h"
 #include "platform/dos/console.h"
 #include "platform/table/table.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -187,6 +188,15 @@ void store_totals(const QuickTables& t, const RunningTotals& totals) {
   write_with_retry(t.catalog_record);
 }
 
+void finish_card(const QuickTables& t, RunningTotals& totals, const CardPlace& place, const CardEntry& before) {
+  write_card(t, place);
+  wn_close(entry.window);
+  entry.window = nullptr;
+  totals.copies += copies_of(card_table[0]);
+  totals.value += static_cast<double>(entry.lines[0].value_cents);
+  if (std::memcmp(before.quantity, card_table[0].quantity, sizeof before.quantity) != 0) store_totals(t, totals);
+}
+
 void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
   entry.window = open_line_window();
   const CardPlace place = place_of(i);
@@ -199,18 +209,20 @@ void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
   entry.pending_mark = (line.mark == 0 || line.mark == '_' || line.mark == '\r') ? '_' : line.mark;
   draw_card_line(settings.FIRSTCARD + i - 1);
 
-  CardEntry before = card_table[0];
-  apply_key(dos_getkey());
+  const CardEntry before = card_table[0];
+  {
+    // A lost terminal writes the card as it stands, as any key here would.
+    HangUpGuard card_in_hand([&] {
+      derive_line();  // the line's value from the counts, even inside the editor
+      finish_card(t, totals, place, before);
+    });
+    apply_key(dos_getkey());
 
-  wn_puts(entry.window, 2, 22, "Press any key...");
-  vid_hidecursor();
-  dos_getkey();
-  write_card(t, place);
-  wn_close(entry.window);
-  entry.window = nullptr;
-  totals.copies += copies_of(card_table[0]);
-  totals.value += static_cast<double>(entry.lines[0].value_cents);
-  if (std::memcmp(before.quantity, card_table[0].quantity, sizeof before.quantity) != 0) store_totals(t, totals);
+    wn_puts(entry.window, 2, 22, "Press any key...");
+    vid_hidecursor();
+    dos_getkey();
+  }
+  finish_card(t, totals, place, before);
 }
 
 void leave(const QuickTables& t, const RunningTotals& totals) {
@@ -237,6 +249,8 @@ void quick_entry() {
   tbl_select(t.catalog);
   RunningTotals totals{fld_double(t.total_cards), fld_double(t.total_value)};
   const int n = set_card_count();
+  // A lost terminal stores the set's totals as leaving does.
+  HangUpGuard hang_up([&] { leave(t, totals); });
 
   for (;;) {
     const int number = ask_number();

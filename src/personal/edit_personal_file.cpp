@@ -8,6 +8,7 @@
 #include "personal/personal_screen.h"
 #include "platform/dos/console.h"
 #include "platform/table/table.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -114,6 +115,12 @@ void edit_personal_file() {
   tbl_top();
   fill_personal_page();
   start_list();
+  // A lost terminal leaves as Esc does: lines marked go, the totals are stored.
+  const HangUpGuard hang_up([] {
+    if (personal.table < 0) return;  // closed already on the way out
+    tbl_select(personal.table);
+    leave_personal_file();
+  });
 
   for (;;) {
     draw_personal_bar(personal.current_row);

@@ -125,4 +125,26 @@ TEST_F(MainScreenTest, InstalledScreenRunsAndWorkFileNameIsRedrawn) {
   EXPECT_EQ(line, "     1990-91 Pro Set      ");
 }
 
+// A menu never shows the hardware cursor, even after an entry field (the
+// data drive's) left it on; the field itself shows it.
+TEST_F(MainScreenTest, MenusHideTheCursorAfterAField) {
+  const struct {
+    const char* keys;
+    bool visible;
+  } cases[] = {
+      {"", false},
+      {"Up Up Enter Down Enter", true},        // the data-drive field is open
+      {"Up Up Enter Down Enter d Enter", false},  // back in the main menu
+      {"Up Up Enter Down Enter Enter Down", false},  // the bar moved after it
+  };
+  for (const auto& c : cases) {
+    write_configs();
+    run_menu(c.keys);
+    EXPECT_NE(session_->screen_text().find(c.visible ? " Data drive: " : " Exit To Control Program "),
+              std::string::npos)
+        << c.keys << "\n" << session_->screen_text();
+    EXPECT_EQ(session_->cursor_visible(), c.visible) << c.keys;
+  }
+}
+
 }  // namespace

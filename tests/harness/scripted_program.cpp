@@ -1,14 +1,15 @@
 // The edition's program run from a key script instead of a terminal.
 //
 //   talhnd_scripted <program dir> [--script "Down Enter g Esc"] [--keys FILE]
-//                   [--random SEED COUNT] [--screen]
+//                   [--random SEED COUNT] [--screen] [--lose-terminal]
 //
 // --script and --keys give key names and single typed characters (as the
 // screen tests write them); --random adds COUNT keys drawn from the keys the
 // screens use, from a seeded generator. The run ends when the program ends
 // (its own exit status), when it starts the control program (status 0) or
-// when the keys run out (status 3). --screen prints the last screen on
-// standard error.
+// when the keys run out (status 3). With --lose-terminal the end of the keys
+// is a terminal whose input ended: the program saves and ends by itself.
+// --screen prints the last screen on standard error.
 //
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
@@ -122,7 +123,7 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen]\n");
+               "[--screen] [--lose-terminal]\n");
   return 2;
 }
 
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
       i += 2;
     } else if (a == "--screen") {
       print_screen = true;
+    } else if (a == "--lose-terminal") {
+      session.fe().lose_terminal_at_end();
     } else {
       return usage();
     }

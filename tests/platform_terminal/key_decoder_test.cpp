@@ -59,4 +59,61 @@ TEST(KeyDecoder, SequencesToPcKeys) {
   for (const Case& c : cases) EXPECT_EQ(decode_keys(c.in), c.out) << c.what;
 }
 
+// The characters of a sequence as the terminal sends them when its terminal
+// type does not list it.
+std::vector<TermInput> chars(const char* s) {
+  std::vector<TermInput> in;
+  for (; *s; ++s) in.push_back(ch(static_cast<unsigned char>(*s)));
+  return in;
+}
+
+// Cursor keys come in keypad mode (ESC O x) or, from terminals and
+// multiplexers that ignore it, as ESC [ x; Home and End in several more forms.
+TEST(KeyDecoder, CursorKeysInBothTerminalForms) {
+  const struct {
+    const char* sent;
+    int key;
+  } cases[] = {
+      {"\033OA", kKeyUp},    {"\033[A", kKeyUp},
+      {"\033OB", kKeyDown},  {"\033[B", kKeyDown},
+      {"\033OC", kKeyRight}, {"\033[C", kKeyRight},
+      {"\033OD", kKeyLeft},  {"\033[D", kKeyLeft},
+      {"\033OH", kKeyHome},  {"\033[H", kKeyHome}, {"\033[1~", kKeyHome}, {"\033[7~", kKeyHome},
+      {"\033OF", kKeyEnd},   {"\033[F", kKeyEnd},  {"\033[4~", kKeyEnd},  {"\033[8~", kKeyEnd},
+      {"\033[5~", kKeyPgUp}, {"\033[6~", kKeyPgDn}, {"\033[2~", kKeyIns},  {"\033[3~", kKeyDel},
+      {"\033OP", kb_fkey(1)}, {"\033OS", kb_fkey(4)}, {"\033[11~", kb_fkey(1)}, {"\033[21~", kb_fkey(10)},
+      {"\033[Z", kKeyShiftTab}, {"\033OM", kKeyEnter}, {"\033Op", kb_code(11, '0')},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = std::string("ESC") + (c.sent + 1);
+    EXPECT_EQ(decode_keys(chars(c.sent)), std::vector<int>{c.key}) << shown;
+    // Among other keys of the same read, each sequence is one key.
+    std::vector<TermInput> in = chars("1");
+    for (const TermInput& t : chars(c.sent)) in.push_back(t);
+    in.push_back(ch('2'));
+    EXPECT_EQ(decode_keys(in), (std::vector<int>{kb_code(2, '1'), c.key, kb_code(3, '2')})) << shown;
+  }
+}
+
+TEST(KeyDecoder, OtherSequencesAndLoneEscapes) {
+  struct Case {
+    const char* what;
+    std::vector<TermInput> in;
+    std::vector<int> out;
+  } cases[] = {
+      // A sequence without a PC key (Ctrl+Up, an unknown one) is dropped
+      // whole, never typed as characters into a field.
+      {"Ctrl+Up", chars("\033[1;5A"), {}},
+      {"unknown tilde key", chars("\033[99~x"), {kb_code(45, 'x')}},
+      {"a huge parameter", chars("\033[123456789012~"), {}},
+      // Cut off at the end of what arrived: Esc and the characters.
+      {"Esc [ alone", chars("\033["), {kKeyEsc, kb_code(26, '[')}},
+      {"Esc O alone", chars("\033O"), {kKeyEsc, kb_code(24, 'O')}},
+      {"Esc [ 1 unfinished", chars("\033[1"), {kKeyEsc, kb_code(26, '['), kb_code(2, '1')}},
+      {"Esc then a key code", {ch(27), ch('['), key(KEY_UP)}, {kKeyEsc, kb_code(26, '['), kKeyUp}},
+      {"two sequences", chars("\033[A\033OB"), {kKeyUp, kKeyDown}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_keys(c.in), c.out) << c.what;
+}
+
 }  // namespace

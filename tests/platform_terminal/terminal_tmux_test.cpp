@@ -119,6 +119,11 @@ TEST(TerminalInTmux, WindowsFieldKeysResizeAndExit) {
       {"send-keys -t demo F2", "Key 3C00"},
       {"send-keys -t demo -l é", "Key 0082"},     // typed UTF-8 becomes code page 437
       {"send-keys -t demo Escape", "Key 011B"},
+      // Sequences the terminal type inside tmux does not list arrive as
+      // characters: the other form of the cursor keys is read all the same.
+      {"send-keys -t demo -H 1b 5b 41", "Key 4800"},  // ESC [ A: Up
+      {"send-keys -t demo -H 1b 5b 46", "Key 4F00"},  // ESC [ F: End
+      {"send-keys -t demo -H 1b 4f 48", "Key 4700"},  // ESC O H: Home
   };
   for (const auto& k : keys) {
     t.cmd(k.send);
@@ -143,17 +148,19 @@ TEST(TerminalInTmux, WindowsFieldKeysResizeAndExit) {
   EXPECT_EQ(screen.find("Result"), std::string::npos) << screen;
 }
 
-TEST(TerminalInTmux, FatalSignalsGiveTheTerminalBackAndEndTheProgram) {
+// A fatal signal ends the program by that signal; SIGTERM and SIGHUP end it
+// through the hang-up, which here (no screen to save) ends it with status 1.
+TEST(TerminalInTmux, SignalsGiveTheTerminalBackAndEndTheProgram) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   if (!has_utf8_locale()) GTEST_SKIP() << "no C.UTF-8 locale to show code page 437 in";
   const struct {
     const char* name;
-    int number;
-  } signals[] = {{"TERM", 15}, {"HUP", 1}, {"SEGV", 11}};
+    int status;
+  } signals[] = {{"TERM", 1}, {"HUP", 1}, {"SEGV", 128 + 11}};
   for (const auto& sig : signals) {
     SCOPED_TRACE(sig.name);
     Tmux t;
-    const std::string program = std::string("env LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0 ") +
+    const std::string program = std::string("env LC_ALL=C.UTF-8 ASAN_OPTIONS=handle_segv=0:detect_leaks=0 ") +
                                 TERMINAL_DEMO + "; echo exit status \\$?; sleep 5";
     t.cmd("new-session -d -s demo -x 80 -y 25 'sh -c \"" + program + "\"'");
     std::string screen = t.wait_for("Name: ab");
@@ -163,7 +170,7 @@ TEST(TerminalInTmux, FatalSignalsGiveTheTerminalBackAndEndTheProgram) {
     ASSERT_GT(std::atoi(child.c_str()), 0) << child;
     run(std::string("kill -") + sig.name + " " + std::to_string(std::atoi(child.c_str())));
     screen = t.wait_for("exit status");
-    EXPECT_NE(screen.find("exit status " + std::to_string(128 + sig.number)), std::string::npos) << screen;
+    EXPECT_NE(screen.find("exit status " + std::to_string(sig.status)), std::string::npos) << screen;
     EXPECT_EQ(screen.find("Name:"), std::string::npos) << screen;  // the program's screen is gone
   }
 }

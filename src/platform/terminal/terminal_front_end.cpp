@@ -1,10 +1,14 @@
 // The ncurses front end.
 #include "platform/terminal/terminal_front_end.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,6 +24,23 @@
 namespace {
 
 bool g_active = false;
+bool g_utf8 = false;
+
+// SIGHUP and SIGTERM only say that the terminal is lost: the key reader
+// notices it and the program saves and ends in its own time. The pipe wakes
+// a reader waiting for input.
+volatile sig_atomic_t g_lost_signal = 0;
+int g_signal_pipe[2] = {-1, -1};
+
+void on_lost_signal(int /*sig*/) {
+  const int saved = errno;
+  g_lost_signal = 1;
+  if (g_signal_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+  }
+  errno = saved;
+}
 
 // The terminal back as it was: cursor shown, normal mode. Also what a fatal
 // signal does before the signal is raised again.
@@ -28,21 +49,26 @@ void restore_terminal() {
   g_active = false;
   curs_set(1);
   endwin();
-  const std::string& console = vid_console_text();
-  bool printable = false;
-  for (char c : console) printable = printable || (c != '\a' && c != '\r' && c != '\n');
   // Text the program wrote to the console (a message before it ends) would
   // vanish with the screen; repeat it where it stays.
-  if (printable) {
-    const std::string text = cp437_to_utf8(console);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
+  const std::string text = console_text_for_terminal(vid_console_text(), g_utf8);
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 void on_fatal_signal(int sig) {
   restore_terminal();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+void install_signal_handlers() {
+  if (::pipe2(g_signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) g_signal_pipe[0] = g_signal_pipe[1] = -1;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT}) {
+    struct sigaction sa {};
+    sa.sa_handler = (sig == SIGTERM || sig == SIGHUP) ? on_lost_signal : on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
 }
 
 class TerminalFrontEnd final : public FrontEnd {
@@ -60,9 +86,14 @@ class TerminalFrontEnd final : public FrontEnd {
   attr_t attributes(uint8_t attr, short* pair);
   void show_size_notice();
   void full_repaint();
-  // Reads what the terminal has (waiting for the first input when `wait`),
-  // decodes it and queues the keys. False when nothing came.
-  bool fill_queue(bool wait);
+  // Waits up to `timeout_ms` (-1: for ever) until the terminal has input or
+  // is lost; true when there is input to read.
+  bool wait_for_input(int timeout_ms);
+  // Reads what the terminal has without waiting, decodes it and queues the
+  // keys. Returns how many inputs came (keys, resizes, parts of sequences).
+  int fill_queue();
+  // One look at the terminal: input read and queued, or the loss noticed.
+  void poll_terminal(int timeout_ms);
 
   bool utf8_ = false;
   ColourMode colour_mode_ = ColourMode::kMono;
@@ -74,6 +105,8 @@ class TerminalFrontEnd final : public FrontEnd {
   int notice_lines_ = 0;  // the size the notice was shown for, 0: not shown
   int notice_cols_ = 0;
   std::deque<int> keys_;
+  bool lost_ = false;       // no key can come any more
+  int empty_readings_ = 0;  // input announced and none read, in a row
 };
 
 void TerminalFrontEnd::start() {
@@ -82,17 +115,18 @@ void TerminalFrontEnd::start() {
   std::setlocale(LC_NUMERIC, "C");
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  g_utf8 = utf8_;
+  const std::string refusal = terminal_type_refusal();
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    std::exit(1);
+  }
   // A short Esc delay, as Esc leaves every screen; the user's own ESCDELAY wins.
   if (std::getenv("ESCDELAY") == nullptr) ESCDELAY = 25;
   initscr();
   g_active = true;
   std::atexit(restore_terminal);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGABRT}) {
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(sig, &sa, nullptr);
-  }
+  install_signal_handlers();
   raw();
   noecho();
   nonl();
@@ -176,11 +210,8 @@ void TerminalFrontEnd::draw_cell(int row, int col, Cell cell) {
 void TerminalFrontEnd::show_size_notice() {
   erase();
   attrset(A_NORMAL);
-  char line[160];
-  std::snprintf(line, sizeof line, "This program needs a terminal of at least %dx%d; this one is %dx%d.",
-                kScreenCols, kScreenRows, COLS, LINES);
-  mvaddnstr(0, 0, line, COLS);
-  mvaddnstr(1, 0, "Please enlarge the window.", COLS);
+  const std::vector<std::string> lines = size_notice(COLS, LINES);
+  for (size_t r = 0; r < lines.size(); ++r) mvaddnstr(static_cast<int>(r), 0, lines[r].c_str(), COLS);
   curs_set(0);
   refresh();
 }
@@ -217,36 +248,83 @@ void TerminalFrontEnd::present(const Screen& screen) {
   refresh();
 }
 
-bool TerminalFrontEnd::fill_queue(bool wait) {
+bool TerminalFrontEnd::wait_for_input(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+  const int n = ::poll(fds, g_signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  const int poll_errno = errno;
+  if (g_signal_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+    char drain[16];
+    while (::read(g_signal_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (g_lost_signal) lost_ = true;
+  if (n < 0) {
+    // A signal (a resize, say) ends the wait: ncurses reports the resize on the next read.
+    if (poll_errno != EINTR) lost_ = true;
+    return false;
+  }
+  const short got = fds[0].revents;
+  // A hung-up terminal, a closed pty master: what was typed before still counts.
+  if ((got & (POLLHUP | POLLERR | POLLNVAL)) != 0) lost_ = true;
+  return (got & POLLIN) != 0;
+}
+
+int TerminalFrontEnd::fill_queue() {
   std::vector<TermInput> batch;
   bool resized = false;
-  timeout(wait ? -1 : 0);
+  int inputs = 0;
+  timeout(0);  // take what arrived together, no more
   for (;;) {
     wint_t value = 0;
     const int status = get_wch(&value);
     if (status == ERR) break;
+    ++inputs;
     if (status == KEY_CODE_YES && value == KEY_RESIZE) {
       resized = true;  // repaint once, after whatever else arrived
     } else {
       batch.push_back(TermInput{status == KEY_CODE_YES, static_cast<uint32_t>(value)});
     }
-    timeout(0);  // take what arrived together, no more
   }
   if (resized) full_repaint();
   // Keys typed while the screen cannot be shown are dropped: nobody saw what they answered.
-  if (!large_enough()) return false;
+  if (!large_enough()) return inputs;
   for (int k : decode_keys(batch)) keys_.push_back(k);
-  return !keys_.empty();
+  return inputs;
+}
+
+void TerminalFrontEnd::poll_terminal(int timeout_ms) {
+  if (lost_) return;
+  const bool readable = wait_for_input(timeout_ms);
+  // Even after an interrupted wait: a resize is read as a key code.
+  const int inputs = fill_queue();
+  if (inputs > 0 || !readable) {
+    empty_readings_ = 0;
+    return;
+  }
+  // Input announced and nothing to read is the end of the terminal's input
+  // (a hang-up reads as end of file). Asked twice, so that one stray wake-up
+  // never ends a run.
+  int waiting = 0;
+  if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0) {
+    if (++empty_readings_ >= 2) lost_ = true;
+  }
 }
 
 int TerminalFrontEnd::read_key() {
-  while (keys_.empty()) fill_queue(true);
+  while (keys_.empty()) {
+    if (lost_) return kTerminalLost;
+    poll_terminal(-1);
+  }
   const int key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-bool TerminalFrontEnd::key_waiting() { return !keys_.empty() || fill_queue(false); }
+bool TerminalFrontEnd::key_waiting() {
+  if (!keys_.empty() || lost_) return true;
+  poll_terminal(0);
+  return !keys_.empty() || lost_;
+}
 
 TerminalFrontEnd g_terminal;
 

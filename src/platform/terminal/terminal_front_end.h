@@ -3,15 +3,37 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/textwin/front_end.h"
 
 // Starts ncurses on the terminal and makes this front end the current one.
-// Without a terminal on standard input it says so on standard error and ends
-// the program with status 1. The terminal is restored at exit and on
-// SIGTERM, SIGHUP, SIGINT and SIGSEGV (which are then raised again).
+// Without a terminal on standard input and output, or on a terminal that
+// cannot place its cursor (terminal_type_refusal), it says so on standard
+// error and ends the program with status 1. The terminal is restored at exit
+// and on SIGINT, SIGQUIT, SIGSEGV, SIGBUS and SIGABRT (which are then raised
+// again). SIGHUP and SIGTERM, a hang-up, the end of the terminal's input and
+// an error reading it make read_key report the terminal lost (kTerminalLost):
+// the program then saves and ends through its hang-up (hang_up.h).
 FrontEnd* terminal_start();
+
+// Why the terminal type in TERM cannot show the screen ("" when it can): not
+// set, unknown to terminfo, or without cursor addressing (TERM=dumb).
+std::string terminal_type_refusal();
+
+// The notice shown while the terminal is smaller than 80x25, for a terminal
+// of `cols` x `lines`: one string per row, none longer than `cols`, at most
+// `lines` of them. It always says what size is needed, in fewer words when
+// the room is small.
+std::vector<std::string> size_notice(int cols, int lines);
+
+// Console text (code page 437, as written through the DOS console) as it is
+// repeated on the terminal once the screen is gone: its line ends (CR LF, CR
+// or LF) as line ends, the bell and backspaces left out, the rest in UTF-8
+// (`utf8`) or ASCII with '?' for what ASCII lacks. Line ends before the first
+// text are dropped, and the last line is ended. "" when nothing is printable.
+std::string console_text_for_terminal(const std::string& console, bool utf8);
 
 // What the terminal delivered for one key press, as get_wch gives it: a
 // character (Unicode in a UTF-8 locale, else the locale's own code, read as

@@ -26,15 +26,21 @@ struct Screen {
   bool cursor_visible = true;  // false after vid_hidecursor (cursor off the screen)
 };
 
+// What read_key returns when no key can come any more: the terminal hung up,
+// its input ended or failed, or the program was told to end (SIGHUP, SIGTERM).
+// kb_getkey never returns it; it runs the hang-up (hang_up.h).
+constexpr int kTerminalLost = -1;
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
   // Shows the screen as it now stands; may be called after every change, so
   // a front end transfers only what differs from what it last showed.
   virtual void present(const Screen& screen) = 0;
-  // Waits for one key; returns scan * 256 + character.
+  // Waits for one key; returns scan * 256 + character, or kTerminalLost once
+  // the terminal has gone (and from then on, without waiting).
   virtual int read_key() = 0;
-  // True when read_key would return at once.
+  // True when read_key would return at once (a lost terminal included).
   virtual bool key_waiting() = 0;
   virtual void bell() = 0;
   // Gives the terminal back (idempotent).

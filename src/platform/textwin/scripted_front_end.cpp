@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/textwin/cp437.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/keys.h"
 #include "platform/textwin/textwin.h"
 
@@ -98,22 +99,25 @@ void ScriptedFrontEnd::present(const Screen& screen) {
 }
 
 int ScriptedFrontEnd::read_key() {
+  if (keys_.empty() && lost_at_end_) return kTerminalLost;
   if (keys_.empty()) throw ScriptExhausted(screen_text());
   const int key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-bool ScriptedFrontEnd::key_waiting() { return !keys_.empty(); }
+bool ScriptedFrontEnd::key_waiting() { return !keys_.empty() || lost_at_end_; }
 void ScriptedFrontEnd::bell() { ++bells_; }
 void ScriptedFrontEnd::shutdown() { shut_down_ = true; }
 
 ScriptedSession::ScriptedSession() : previous_(front_end()) {
+  hang_up_reset();
   set_front_end(&fe_);
   wn_startup();
 }
 
 ScriptedSession::~ScriptedSession() {
   wn_startup();  // no window of this test outlives it
+  hang_up_reset();
   set_front_end(previous_);
 }

@@ -34,6 +34,9 @@ class ScriptedFrontEnd : public FrontEnd {
   // Text with named keys in braces: "12{Left}3{Enter}".
   void push_script(std::string_view script);
   std::size_t keys_left() const { return keys_.size(); }
+  // From now on the end of the keys is a terminal whose input ended: read_key
+  // reports it lost instead of throwing ScriptExhausted.
+  void lose_terminal_at_end() { lost_at_end_ = true; }
 
   // The screen as last presented.
   Cell cell(int row, int col) const;
@@ -62,6 +65,7 @@ class ScriptedFrontEnd : public FrontEnd {
   int bells_ = 0;
   int presents_ = 0;
   bool shut_down_ = false;
+  bool lost_at_end_ = false;
 };
 
 // The key code of a name used by push_keys, or -1.
@@ -69,6 +73,7 @@ int key_from_name(std::string_view name);
 
 // A fresh scripted front end installed and a fresh screen (wn_startup) for
 // the life of the object; the previous front end is put back afterwards.
+// No hang-up hook of an earlier session survives into it or out of it.
 class ScriptedSession {
  public:
   ScriptedSession();

@@ -120,7 +120,9 @@ int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, ui
 
 // Keys: scan code * 256 + character (0 for extended keys). kb_getkey shows
 // the screen and waits; kb_keywaiting tells without waiting. Without a front
-// end kb_getkey returns Esc, so that no loop can hang.
+// end kb_getkey returns Esc, so that no loop can hang. When the front end
+// reports the terminal lost, kb_getkey does not return: it runs the hang-up
+// (hang_up.h).
 int kb_getkey();
 bool kb_keywaiting();
 // Rings the front end's bell.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -44,11 +45,16 @@ void vid_hidecursor() {
 
 int kb_getkey() {
   if (g_front_end == nullptr) return kKeyEsc;
+  // A key asked for while the hang-up saves: nobody is there to press it.
+  if (hanging_up()) run_hang_up();
   g_front_end->present(g_screen);
-  return g_front_end->read_key();
+  const int key = g_front_end->read_key();
+  if (key == kTerminalLost) run_hang_up();
+  return key;
 }
 
-bool kb_keywaiting() { return g_front_end != nullptr && g_front_end->key_waiting(); }
+// During a hang-up no key is waiting: a save that looks for Esc goes on to its end.
+bool kb_keywaiting() { return g_front_end != nullptr && !hanging_up() && g_front_end->key_waiting(); }
 
 void kb_bell() {
   if (g_front_end != nullptr) g_front_end->bell();
