@@ -4,6 +4,7 @@
 // run, and the kind menu in front of it all.
 #include "reports/player_reports.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "core/progress.h"
@@ -79,6 +80,18 @@ TEST_F(PlayerReportTest, EachKindMatchesTheCheckedInFileAndUnmarksThePrintedPlay
     ASSERT_TRUE(fs::exists(golden_path(kind))) << "TH_UPDATE_GOLDEN=1 writes " << golden_path(kind);
     EXPECT_EQ(bytes, read_bytes(golden_path(kind))) << "kind " << kind;
     EXPECT_EQ(marks(), marks_of({})) << "kind " << kind;
+    // Every card line, a long set name's included, ends where the rule under
+    // the headings ends: the columns line up.
+    const std::vector<std::string> lines = split_lines(bytes);
+    std::size_t rule = 0, card_lines = 0;
+    for (const auto& l : lines)
+      if (l.find("==========") != std::string::npos) rule = l.size();
+    for (const auto& l : lines) {
+      if (l.size() <= 10 || !std::isdigit(static_cast<unsigned char>(l[10]))) continue;
+      ++card_lines;
+      EXPECT_EQ(l.size(), rule) << "kind " << kind << ": " << l;
+    }
+    EXPECT_GE(card_lines, 3u) << "kind " << kind;
   }
   EXPECT_EQ(tbl_selected(), -1);
   EXPECT_EQ(progress_window, nullptr);
@@ -95,7 +108,8 @@ TEST_F(PlayerReportTest, CardsAreNumberedByTheirPositionAndValuedInExactCents) {
     int player, kind;
     std::vector<std::string> present, absent;
   };
-  const std::string cut = long_set_name().substr(0, 28);
+  // A set name is cut to the 24 columns of its heading.
+  const std::string cut = long_set_name().substr(0, 24);
   const std::vector<Case> cases = {
       {kBourque, kPlayerChecklist,
        {"          1990-91 Alpha               2  1   0   0   0   2        4.88",
