@@ -270,3 +270,30 @@ TEST_F(PlayerReportTest, EscInTheMenuOrTheListPrintsNothing) {
 }
 
 }  // namespace
+
+// With data drive D the counts are those entry keeps on D; the program
+// directory's quantity table (another collection) is neither read nor padded.
+TEST_F(PlayerReportTest, CountsComeFromTheDataDrivesQuantityTable) {
+  fs::create_directories("dosdevices/d:");
+  settings.DATADIR = "D";
+  ASSERT_NO_FATAL_FAILURE(write_edition(catalog_name('D'), quantity_name('D', false)));
+  ASSERT_EQ(tbl_create(quantity_name(false), quantity_file_fields()), 0);
+  ASSERT_GE(tbl_open(quantity_name(false)), 0);
+  for (int r = 0; r < kValueRecords; ++r) {
+    tbl_go(0);
+    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(kConditionFields[k]), 9);
+    ASSERT_EQ(tbl_write(0), 0);
+  }
+  tbl_close();
+  set_marks({kBourque});
+  const std::vector<std::string> lines = split_lines(report_file(kPlayerInventory));
+  EXPECT_TRUE(has_line(lines, "          1990-91 Alpha               2  1   0   0   0   2        4.88"));
+  EXPECT_TRUE(has_line(lines, "              GRAND TOTALS                     4 CARDS           10.11"));
+  for (const auto& l : lines) EXPECT_EQ(l.find("  9   9"), std::string::npos) << l;
+  ASSERT_GE(tbl_open(quantity_name('D', false)), 0);
+  EXPECT_EQ(tbl_reccount(), 60);
+  tbl_close();
+  ASSERT_GE(tbl_open(quantity_name(false)), 0);
+  EXPECT_EQ(tbl_reccount(), kValueRecords);
+  tbl_close();
+}
