@@ -83,8 +83,10 @@ void read_holdings() {
 }
 
 double cards_held(int32_t recno, const std::string& name) {
-  const std::size_t same = static_cast<std::size_t>(recno) - 1;
-  if (recno >= 1 && same < holdings.names.size() && holdings.names[same] == name) return holdings.cards[same];
+  if (recno >= 1) {
+    const std::size_t same = static_cast<std::size_t>(recno - 1);
+    if (same < holdings.names.size() && holdings.names[same] == name) return holdings.cards[same];
+  }
   const auto found = holdings.first_of_name.find(name);
   return found == holdings.first_of_name.end() ? 0 : holdings.cards[found->second];
 }
