@@ -193,7 +193,7 @@ int load_set_cards() {
 
   show_progress("  Reading card quantities...  ");
   open_quantity_table();
-  fix_quantity_file();
+  fix_quantity_file(work_file_is_complete_sets());
   read_quantities(seg, used);
   tbl_close();
   quantity_slots = QuantitySlots{};

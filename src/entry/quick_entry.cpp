@@ -54,7 +54,7 @@ QuickTables open_tables() {
   t.quantity = open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));
   quantity_slots.table = t.quantity;
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
-  fix_quantity_file();
+  fix_quantity_file(work_file_is_complete_sets());
 
   t.catalog = open_required(catalog_name(settings.data_drive()));
   t.total_value = fld_ref("TOTALVALUE");

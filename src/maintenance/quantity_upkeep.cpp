@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cards/data_files.h"
+#include "cards/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
@@ -106,15 +107,6 @@ std::string dropped_text(int dropped) {
 
 // ---- the football edition's layout change ------------------------------------
 
-// The old football quantity table lacks the records of two runs of cards the
-// catalogue gained: eleven in front of old record 18496 and 38 in front of old
-// record 21645. Tables of an old length get them inserted once.
-constexpr int32_t kFirstMoved = 18496;
-constexpr int32_t kLongestOld = 25134;
-constexpr int32_t kFirstRunEnd = 18506;
-constexpr int32_t kCopiedRunEnd = 21655;
-constexpr int32_t kSecondRunEnd = 21693;
-
 void append_copy(int from, const int from_fields[5], int32_t recno, int to, const int to_fields[5]) {
   tbl_select(from);
   tbl_go(recno);
@@ -134,6 +126,11 @@ int open_scratch(char drive) {
   return open_required(name);
 }
 
+// Every record from the first one that moves is kept in the scratch table,
+// the tail is cut, and the new layout is appended record by record through
+// the shared mapping: a moved record's counts, or a blank record where a run
+// of cards was gained. A short old table runs out of records before the
+// second run: what it lacks stays blank up to the end of that run.
 void change_football_layout(char drive) {
   const int quantity = quantity_slots.table;
   const int32_t last = tbl_reccount();
@@ -142,23 +139,23 @@ void change_football_layout(char drive) {
   resolve_counts(scratch_fields_ref);
   if (tbl_reccount() > 0 && tbl_remove_range(1, tbl_reccount()) != 0) refuse_and_end();
 
-  for (int32_t r = kFirstMoved; r <= last; ++r)
+  for (int32_t r = kFootballOldShortest; r <= last; ++r)
     append_copy(quantity, quantity_slots.field, r, scratch, scratch_fields_ref);
-  tbl_select(scratch);
-  const int32_t saved = tbl_reccount();
 
   // Only once every moved record is safe in the scratch table is the tail cut.
   tbl_select(quantity);
-  if (tbl_remove_range(kFirstMoved, last) != 0) refuse_and_end();
-  append_blank_records(kFirstRunEnd);
-  int32_t s = 1;
-  for (; s <= saved && tbl_reccount() < kCopiedRunEnd; ++s)
-    append_copy(scratch, scratch_fields_ref, s, quantity, quantity_slots.field);
-  // A short old table has run out of records here: the rest of the first
-  // run stays blank, like the second run.
-  tbl_select(quantity);
-  append_blank_records(kSecondRunEnd);
-  for (; s <= saved; ++s) append_copy(scratch, scratch_fields_ref, s, quantity, quantity_slots.field);
+  if (tbl_remove_range(kFootballOldShortest, last) != 0) refuse_and_end();
+  const int64_t new_last = std::max<int64_t>(football_new_record(last), kFootballGainedRuns[1].last);
+  for (int64_t n = kFootballOldShortest; n <= new_last; ++n) {
+    const int64_t old = football_old_record(n);
+    if (old == 0 || old > last) {
+      tbl_select(quantity);
+      append_blank_records(static_cast<int32_t>(n));
+    } else {
+      append_copy(scratch, scratch_fields_ref, static_cast<int32_t>(old - kFootballOldShortest + 1), quantity,
+                  quantity_slots.field);
+    }
+  }
 
   tbl_select(scratch);
   tbl_close();
@@ -265,14 +262,11 @@ int32_t quantity_padding(bool complete_sets, int32_t current, const Edition& ed)
   return padded;
 }
 
-void fix_quantity_file(const Edition& ed) {
+void fix_quantity_file(bool complete_sets, const Edition& ed) {
   if (quantity_slots.table < 0) return;
   tbl_select(quantity_slots.table);
-  const bool complete = work_file_is_complete_sets();
-  const int32_t last = tbl_reccount();
-  if (ed.number == 2 && !complete && last >= kFirstMoved && last <= kLongestOld)
-    change_football_layout(settings.data_drive());
-  const int32_t padding = quantity_padding(complete, tbl_reccount(), ed);
+  if (has_old_football_layout(ed.number, complete_sets, tbl_reccount())) change_football_layout(settings.data_drive());
+  const int32_t padding = quantity_padding(complete_sets, tbl_reccount(), ed);
   tbl_select(quantity_slots.table);
   append_blank_records(padding);
   tbl_go(tbl_reccount());

@@ -18,12 +18,15 @@
 int rebuild_complete_sets(const Edition& ed = current_edition());
 
 // Works on the quantity table the caller has just opened and recorded in
-// quantity_slots: in the football edition a regular quantity table of the old
-// length first gets its blank records inserted where the catalogue grew, then
-// any quantity table is padded with blank records to the length the edition
-// configuration requires (CARDCSIZE for the complete sets, else CARDSSIZE).
-// Leaves that table open, selected and positioned on its last record.
-void fix_quantity_file(const Edition& ed = current_edition());
+// quantity_slots; `complete_sets` says which table that is (the complete
+// sets' or the regular sets'), whatever the current work file: the player
+// reports open the regular table while the work file may be the complete
+// sets. In the football edition a regular quantity table of the old length
+// first gets its blank records inserted where the catalogue grew, then the
+// table is padded with blank records to the length the edition configuration
+// requires for it (CARDCSIZE for the complete sets, else CARDSSIZE). Leaves
+// that table open, selected and positioned on its last record.
+void fix_quantity_file(bool complete_sets, const Edition& ed = current_edition());
 
 // The length fix_quantity_file pads a quantity table of `current` records
 // to: the configured CARDSSIZE (CARDCSIZE for the complete sets). A length

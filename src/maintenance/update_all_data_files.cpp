@@ -141,7 +141,7 @@ QuantityTable open_quantity_table() {
   for (int k = 0; k < kConditions; ++k) q.field[k] = fld_ref(kConditionFields[k]);
   quantity_slots.table = q.ref;
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = q.field[k];
-  fix_quantity_file();
+  fix_quantity_file(work_file_is_complete_sets());
   quantity_slots = QuantitySlots{};
   return q;
 }

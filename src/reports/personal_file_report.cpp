@@ -8,7 +8,6 @@
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
-#include "core/settings.h"
 #include "platform/table/table.h"
 #include "reports/report_channel.h"
 
@@ -33,8 +32,9 @@ void personal_file_report() {
   open_progress_window(34, 22);
   show_progress("  Printing report...  ");
 
-  const std::string name = personal_name(settings.data_drive());
-  open_required(name);
+  // The personal file where its editor keeps it (the program directory); the
+  // totals the summary shows are taken from the same lines.
+  open_required(personal_name());
   const PersonalFields f = resolve_fields();
   // Built afresh each time, so the report is in this order whatever order
   // the editor last used.

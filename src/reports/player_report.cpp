@@ -23,8 +23,10 @@
 namespace {
 
 constexpr int kEscChar = 27;
-// A set description longer than a card's display name is cut to it.
-constexpr std::size_t kDescriptionLimit = kDisplayNameLimit;
+// The set description column is 24 characters wide, as in the collection
+// summary: a longer set name is cut to it, so that the card numbers, counts
+// and values of every line stay under their headings.
+constexpr std::size_t kDescriptionLimit = 24;
 constexpr int32_t kNoRecord = -1;
 
 struct ValueTable {
@@ -70,11 +72,13 @@ ReportTables open_report_tables() {
     vt.player = fld_ref("PLAYER");
     vt.base = fld_ref("BASE");
   }
-  t.quantities = open_required(quantity_name(false));
+  // The counts the entry screens keep: the regular sets' table on the data
+  // drive. It is fixed up as that table, whatever set the work file is.
+  t.quantities = open_required(quantity_name(settings.data_drive(), false));
   for (int k = 0; k < kConditions; ++k) t.counts[k] = fld_ref(kConditionFields[k]);
   quantity_slots.table = t.quantities;
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = t.counts[k];
-  fix_quantity_file();
+  fix_quantity_file(false);
   t.catalog = open_required(catalog_name(settings.data_drive()));
   t.filename = fld_ref("FILENAME");
   t.firstcard = fld_ref("FIRSTCARD");

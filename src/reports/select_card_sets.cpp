@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "cards/data_files.h"
 #include "core/main_screen.h"
@@ -46,13 +48,51 @@ constexpr const char* kKeys =
     " F3-Print Reports    F4-Select All Sets Containing Cards    Esc-Abandon Reports";
 
 struct Fields {
-  int name, cards, print;
+  int name, print;
 };
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
+
+// The cards held in each set. Entry and the update keep a set's totals in
+// the catalogue on the data drive, while the list, its marks and the reports
+// that follow go by the catalogue of the program directory. The two are
+// copies: a set is found on the data-drive record of the same number when
+// its name is the same there, else on the first record of its name; a set
+// the data-drive catalogue lacks holds nothing.
+struct Holdings {
+  std::vector<std::string> names;  // by record number, from 1
+  std::vector<double> cards;
+  std::unordered_map<std::string, std::size_t> first_of_name;
+};
+Holdings holdings;
+
+void read_holdings() {
+  holdings = Holdings{};
+  open_required(catalog_name(settings.data_drive()));
+  const int name = fld_ref("FILENAME"), cards = fld_ref("TOTALCARDS");
+  const int32_t count = tbl_reccount();
+  for (int32_t r = 1; r <= count && tbl_go(r) == kTblOk; ++r) {
+    holdings.names.push_back(rtrim(fld_str(name)));
+    holdings.cards.push_back(fld_double(cards));
+    holdings.first_of_name.emplace(holdings.names.back(), holdings.names.size() - 1);
+  }
+  tbl_close();
+}
+
+double cards_held(int32_t recno, const std::string& name) {
+  if (recno >= 1) {
+    const std::size_t same = static_cast<std::size_t>(recno - 1);
+    if (same < holdings.names.size() && holdings.names[same] == name) return holdings.cards[same];
+  }
+  const auto found = holdings.first_of_name.find(name);
+  return found == holdings.first_of_name.end() ? 0 : holdings.cards[found->second];
+}
+
+// The cards held in the set on the plain catalogue's current record.
+double cards_held_here(const Fields& f) { return cards_held(tbl_recno(), rtrim(fld_str(f.name))); }
 
 Window* open_window(int col) {
   Window* w = wn_create(0, 1, col, kListWidth, kSelectRows, window_colour, border_colour);
@@ -114,7 +154,7 @@ void fill_page(const Fields& f) {
     p.titles[row] = rtrim(fld_str(f.name)).substr(0, kListWidth);
     const std::string mark = fld_str(f.print);
     p.marks[row] = mark.empty() ? ' ' : mark[0];
-    p.cards[row] = fld_double(f.cards);
+    p.cards[row] = cards_held_here(f);
     step = tbl_skip(1);
   }
   for (int r = 0; r <= p.page_last; ++r) {
@@ -134,16 +174,17 @@ void store_page_marks(const Fields& f) {
 }
 
 void mark_sets_with_cards(const Fields& f) {
-  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) store_mark(f, fld_double(f.cards) > 0 ? 'X' : ' ');
+  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) store_mark(f, cards_held_here(f) > 0 ? 'X' : ' ');
 }
 
 }  // namespace
 
 void select_card_sets() {
   close_main_header();
+  read_holdings();
   name_buffer = catalog_name();
   open_required(name_buffer);
-  const Fields f{fld_ref("FILENAME"), fld_ref("TOTALCARDS"), fld_ref("PRINT")};
+  const Fields f{fld_ref("FILENAME"), fld_ref("PRINT")};
 
   Window* help = open_window(3);
   write_help(help);
@@ -203,6 +244,7 @@ void select_card_sets() {
   }
 
   tbl_close();
+  holdings = Holdings{};
   wn_close(p.list);
   p.list = nullptr;
   wn_close(help);

@@ -15,7 +15,7 @@ constexpr int kSelectRows = 20;
 struct SelectPage {
   std::string titles[kSelectRows];  // FILENAME, trailing blanks removed
   char marks[kSelectRows] = {};
-  double cards[kSelectRows] = {};  // TOTALCARDS
+  double cards[kSelectRows] = {};  // cards held: TOTALCARDS of the data-drive catalogue
   int32_t page_top = 1;
   int page_last = 0;
   int row = 0;
@@ -24,7 +24,9 @@ struct SelectPage {
 extern SelectPage select_page;
 
 // Clears every mark of the plain catalogue, lets the user mark sets, and
-// leaves the marks in its PRINT field. F3 leaves to print; Esc sets
+// leaves the marks in its PRINT field. The sets shown as holding cards, and
+// those F4 marks, are those whose totals in the data-drive catalogue count
+// cards. F3 leaves to print; Esc sets
 // report_channel.abandoned. The main header stays closed (the run that
 // follows redraws it); the banner is back on the status line and no table is
 // open on return.

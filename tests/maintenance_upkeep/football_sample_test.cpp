@@ -34,7 +34,7 @@ class FootballSampleTest : public ProgramDirTest {
     quantity_slots.table = tbl_open(quantity_name(false, football_));
     ASSERT_GE(quantity_slots.table, 0);
     for (int k = 0; k < 5; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
-    fix_quantity_file(football_);
+    fix_quantity_file(false, football_);
     tbl_close();
     quantity_slots.table = -1;
   }

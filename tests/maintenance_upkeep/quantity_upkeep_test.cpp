@@ -125,12 +125,13 @@ class FixQuantityTest : public ProgramDirTest {
     settings.CARDSSIZE = 12;
     settings.CARDCSIZE = 4;
   }
-  // Opens a quantity table as its users do, then fixes it.
-  void open_and_fix(const std::string& name, const Edition& ed = current_edition()) {
+  // Opens a quantity table as its users do, then fixes it as the regular
+  // sets' table or the complete sets'.
+  void open_and_fix(const std::string& name, const Edition& ed = current_edition(), bool complete_sets = false) {
     quantity_slots.table = tbl_open(name);
     ASSERT_GE(quantity_slots.table, 0);
     for (int k = 0; k < 5; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
-    fix_quantity_file(ed);
+    fix_quantity_file(complete_sets, ed);
     EXPECT_EQ(tbl_selected(), quantity_slots.table);
     EXPECT_EQ(tbl_recno(), tbl_reccount());  // on the last record
     tbl_close();
@@ -138,23 +139,27 @@ class FixQuantityTest : public ProgramDirTest {
   ScriptedSession session_;
 };
 
+// The length follows the table opened, whichever set is the work file (the
+// player reports open the regular sets' table with any work file).
 TEST_F(FixQuantityTest, PadsToTheRequiredLength) {
   const struct {
-    const char* valfile;
+    bool complete_sets;
     int records, expected;
   } cases[] = {
-      {"1", 5, 12}, {"1", 12, 12}, {"1", 15, 15},  // long enough: left alone
-      {"C", 2, 4},  {"C", 4, 4},   {"C", 9, 9},
+      {false, 5, 12}, {false, 12, 12}, {false, 15, 15},  // long enough: left alone
+      {true, 2, 4},   {true, 4, 4},    {true, 9, 9},
   };
   for (const auto& c : cases) {
-    settings.VALFILE[0] = c.valfile;
-    std::vector<Counts5> rows(static_cast<std::size_t>(c.records), Counts5{1, 0, 0, 0, 0});
-    write_quantities("HKCARDS.DBF", rows);
-    open_and_fix("HKCARDS.DBF");
-    std::vector<Counts5> got = read_quantities("HKCARDS.DBF");
-    ASSERT_EQ(static_cast<int>(got.size()), c.expected) << c.valfile << " " << c.records;
-    for (int r = 0; r < c.expected; ++r)
-      EXPECT_EQ(got[static_cast<std::size_t>(r)][0], r < c.records ? 1 : 0) << c.records << " record " << r + 1;
+    for (const char* work_file : {"1", "C"}) {
+      settings.VALFILE[0] = work_file;
+      std::vector<Counts5> rows(static_cast<std::size_t>(c.records), Counts5{1, 0, 0, 0, 0});
+      write_quantities("HKCARDS.DBF", rows);
+      open_and_fix("HKCARDS.DBF", current_edition(), c.complete_sets);
+      std::vector<Counts5> got = read_quantities("HKCARDS.DBF");
+      ASSERT_EQ(static_cast<int>(got.size()), c.expected) << c.complete_sets << " " << c.records << " " << work_file;
+      for (int r = 0; r < c.expected; ++r)
+        EXPECT_EQ(got[static_cast<std::size_t>(r)][0], r < c.records ? 1 : 0) << c.records << " record " << r + 1;
+    }
   }
 }
 
@@ -213,28 +218,46 @@ TEST_F(FixQuantityTest, ShortOldFootballTableLeavesTheRestBlank) {
   for (int n = 20012; n <= 21700; ++n) EXPECT_EQ(q[static_cast<std::size_t>(n - 1)], Counts5{}) << n;
 }
 
-// Outside the football edition, for the complete sets, and outside the old
-// lengths the table is only padded.
+// Outside the football edition, for the complete sets' table, and outside
+// the old lengths the table is only padded; the current work file plays no
+// part in it.
 TEST_F(FixQuantityTest, LayoutChangeRunsOnlyForOldFootballTables) {
   const struct {
     int edition;
-    const char* valfile;
+    bool complete_sets;
     int records;
-  } cases[] = {{3, "1", 21700}, {1, "1", 21700}, {2, "C", 21700}, {2, "1", 18495}, {2, "1", 25135}};
+  } cases[] = {{3, false, 21700}, {1, false, 21700}, {2, true, 21700}, {2, false, 18495}, {2, false, 25135}};
   for (const auto& c : cases) {
-    settings.VALFILE[0] = c.valfile;
-    settings.CARDSSIZE = c.records + 2;
-    settings.CARDCSIZE = static_cast<int16_t>(c.records + 2 > 32767 ? 32767 : c.records + 2);
-    write_tagged("HKCARDS.DBF", c.records);
-    open_and_fix("HKCARDS.DBF", *find_edition(c.edition));
-    std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
-    ASSERT_EQ(static_cast<int>(q.size()), c.records + 2) << c.edition << c.valfile << c.records;
-    if (c.records >= 18496) {
-      EXPECT_EQ(q[18495], tag(18496)) << c.edition << c.valfile << c.records;
+    for (const char* work_file : {"1", "C"}) {
+      settings.VALFILE[0] = work_file;
+      settings.CARDSSIZE = c.records + 2;
+      settings.CARDCSIZE = static_cast<int16_t>(c.records + 2 > 32767 ? 32767 : c.records + 2);
+      write_tagged("HKCARDS.DBF", c.records);
+      open_and_fix("HKCARDS.DBF", *find_edition(c.edition), c.complete_sets);
+      std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
+      ASSERT_EQ(static_cast<int>(q.size()), c.records + 2) << c.edition << c.complete_sets << c.records << work_file;
+      if (c.records >= 18496) {
+        EXPECT_EQ(q[18495], tag(18496)) << c.edition << c.complete_sets << c.records << work_file;
+      }
+      EXPECT_EQ(q[static_cast<std::size_t>(c.records - 1)], tag(c.records));
+      EXPECT_EQ(q[static_cast<std::size_t>(c.records)], Counts5{});
     }
-    EXPECT_EQ(q[static_cast<std::size_t>(c.records - 1)], tag(c.records));
-    EXPECT_EQ(q[static_cast<std::size_t>(c.records)], Counts5{});
   }
+}
+
+// The regular sets' table of the old length changes while the work file is
+// the complete-sets entry: the player reports open it so.
+TEST_F(FixQuantityTest, FootballLayoutChangesWhateverTheWorkFile) {
+  const Edition& football = *find_edition(2);
+  settings.VALFILE[0] = "C";
+  settings.CARDSSIZE = 25200;
+  write_tagged("HKCARDS.DBF", 21700);
+  open_and_fix("HKCARDS.DBF", football, false);
+  std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
+  ASSERT_EQ(q.size(), 25200u);
+  EXPECT_EQ(q[18495], Counts5{});
+  EXPECT_EQ(q[18506], tag(18496));
+  EXPECT_EQ(q[21693], tag(21645));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // run, and the kind menu in front of it all.
 #include "reports/player_reports.h"
 
+#include <cctype>
 #include <cstdlib>
 
 #include "core/progress.h"
@@ -79,6 +80,18 @@ TEST_F(PlayerReportTest, EachKindMatchesTheCheckedInFileAndUnmarksThePrintedPlay
     ASSERT_TRUE(fs::exists(golden_path(kind))) << "TH_UPDATE_GOLDEN=1 writes " << golden_path(kind);
     EXPECT_EQ(bytes, read_bytes(golden_path(kind))) << "kind " << kind;
     EXPECT_EQ(marks(), marks_of({})) << "kind " << kind;
+    // Every card line, a long set name's included, ends where the rule under
+    // the headings ends: the columns line up.
+    const std::vector<std::string> lines = split_lines(bytes);
+    std::size_t rule = 0, card_lines = 0;
+    for (const auto& l : lines)
+      if (l.find("==========") != std::string::npos) rule = l.size();
+    for (const auto& l : lines) {
+      if (l.size() <= 10 || !std::isdigit(static_cast<unsigned char>(l[10]))) continue;
+      ++card_lines;
+      EXPECT_EQ(l.size(), rule) << "kind " << kind << ": " << l;
+    }
+    EXPECT_GE(card_lines, 3u) << "kind " << kind;
   }
   EXPECT_EQ(tbl_selected(), -1);
   EXPECT_EQ(progress_window, nullptr);
@@ -95,7 +108,8 @@ TEST_F(PlayerReportTest, CardsAreNumberedByTheirPositionAndValuedInExactCents) {
     int player, kind;
     std::vector<std::string> present, absent;
   };
-  const std::string cut = long_set_name().substr(0, 28);
+  // A set name is cut to the 24 columns of its heading.
+  const std::string cut = long_set_name().substr(0, 24);
   const std::vector<Case> cases = {
       {kBourque, kPlayerChecklist,
        {"          1990-91 Alpha               2  1   0   0   0   2        4.88",
@@ -256,3 +270,30 @@ TEST_F(PlayerReportTest, EscInTheMenuOrTheListPrintsNothing) {
 }
 
 }  // namespace
+
+// With data drive D the counts are those entry keeps on D; the program
+// directory's quantity table (another collection) is neither read nor padded.
+TEST_F(PlayerReportTest, CountsComeFromTheDataDrivesQuantityTable) {
+  fs::create_directories("dosdevices/d:");
+  settings.DATADIR = "D";
+  ASSERT_NO_FATAL_FAILURE(write_edition(catalog_name('D'), quantity_name('D', false)));
+  ASSERT_EQ(tbl_create(quantity_name(false), quantity_file_fields()), 0);
+  ASSERT_GE(tbl_open(quantity_name(false)), 0);
+  for (int r = 0; r < kValueRecords; ++r) {
+    tbl_go(0);
+    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(kConditionFields[k]), 9);
+    ASSERT_EQ(tbl_write(0), 0);
+  }
+  tbl_close();
+  set_marks({kBourque});
+  const std::vector<std::string> lines = split_lines(report_file(kPlayerInventory));
+  EXPECT_TRUE(has_line(lines, "          1990-91 Alpha               2  1   0   0   0   2        4.88"));
+  EXPECT_TRUE(has_line(lines, "              GRAND TOTALS                     4 CARDS           10.11"));
+  for (const auto& l : lines) EXPECT_EQ(l.find("  9   9"), std::string::npos) << l;
+  ASSERT_GE(tbl_open(quantity_name('D', false)), 0);
+  EXPECT_EQ(tbl_reccount(), 60);
+  tbl_close();
+  ASSERT_GE(tbl_open(quantity_name(false)), 0);
+  EXPECT_EQ(tbl_reccount(), kValueRecords);
+  tbl_close();
+}

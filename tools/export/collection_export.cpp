@@ -21,6 +21,7 @@
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
 #include "tools/export/csv_text.h"
+#include "tools/export/quantity_layout.h"
 
 namespace {
 
@@ -223,16 +224,19 @@ bool read_values(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards
   return true;
 }
 
-// Counts of the set's cards. Records the quantity table does not reach yet
-// are blank, as the program pads them when it opens the table.
+// Counts of the set's cards, as the program will show them: a table still in
+// an old layout is read through the program's mapping. Records the quantity
+// table does not reach yet are blank, as the program pads them when it opens
+// the table.
 bool read_counts(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards) {
   if (use_table(run, quantity_name(run.drive, set.complete_sets, *run.ed)) < 0) return false;
+  const QuantityLayout layout = quantity_layout(*run.ed, set.complete_sets);
   int fields[5];
   for (int k = 0; k < 5; ++k) fields[k] = fld_ref(kConditionFields[k]);
   std::size_t i = 0;
   for (const Segment& seg : set.segments) {
     for (int64_t c = 0; c < seg.count; ++c, ++i) {
-      const int64_t rec = seg.first_quantity + c;
+      const int64_t rec = stored_quantity_record(layout, seg.first_quantity + c);
       if (rec < 1 || rec > tbl_reccount() || tbl_go(static_cast<int32_t>(rec)) != kTblOk) continue;
       for (int k = 0; k < 5; ++k) (*cards)[i].counts[k] = fields[k] >= 0 ? count_of(fld_double(fields[k])) : 0;
     }

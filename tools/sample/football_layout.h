@@ -1,23 +1,18 @@
 // The football edition's quantity table before its catalogue gained two runs
-// of cards: eleven cards in front of old record 18496 and 38 in front of old
-// record 21645. A football program opening a table of an old length inserts
-// the missing records once; the sample ships such a table so that the change
-// runs on it, and the checker reads it the way the program will see it.
+// of cards (the mapping itself is the program's, cards/football_quantity_layout.h).
+// A football program opening a table of an old length inserts the missing
+// records once; the sample ships such a table so that the change runs on it,
+// and the checker reads it the way the program will see it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "cards/football_quantity_layout.h"
 #include "tools/sample/sample_edition.h"
 
-struct GainedRun {
-  int32_t first, last;  // record numbers of the new layout
-};
-inline constexpr GainedRun kFootballGainedRuns[2] = {{18496, 18506}, {21656, 21693}};
-inline constexpr int32_t kFootballGained = 11 + 38;
-// Lengths of an old table: the program changes the layout of these only.
-inline constexpr int32_t kFootballOldShortest = 18496;
-inline constexpr int32_t kFootballOldLongest = 25134;
+using GainedRun = FootballGainedRun;
+
 // CARDSSIZE of a sample shipped in the old layout. The program pads the table
 // to CARDSSIZE right after the change; a length still within the old ones
 // would make the next opening shift the records a second time.
@@ -38,11 +33,7 @@ inline bool ambiguous_football_length(int edition, int64_t records) {
   return edition == 2 && records >= kFootballOldShortest && records <= kFootballGainedRuns[1].last;
 }
 
-inline bool in_gained_run(int64_t recno) {
-  for (const GainedRun& g : kFootballGainedRuns)
-    if (recno >= g.first && recno <= g.last) return true;
-  return false;
-}
+inline bool in_gained_run(int64_t recno) { return in_football_gained_run(recno); }
 
 // The new layout with the gained runs left out: what the old table held.
 template <typename Row>
