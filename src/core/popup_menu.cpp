@@ -23,6 +23,11 @@ int item_count(const MenuTable& menu) {
 
 int popup_menu(int page, int row, int col, int width, int height, uint8_t text_attr,
                uint8_t border_attr, const MenuTable& menu, bool* window_failed) {
+  return popup_menu_at(menu.first, page, row, col, width, height, text_attr, border_attr, menu, window_failed);
+}
+
+int popup_menu_at(int start, int page, int row, int col, int width, int height, uint8_t text_attr,
+                  uint8_t border_attr, const MenuTable& menu, bool* window_failed) {
   if (window_failed) *window_failed = false;
   Window* w = wn_create(page, row, col, width, height, text_attr, border_attr);
   if (!w) {
@@ -36,7 +41,7 @@ int popup_menu(int page, int row, int col, int width, int height, uint8_t text_a
   int count = item_count(menu);
   for (int i = 0; i < count; ++i) draw_item(w, menu.items[static_cast<std::size_t>(i)], text_attr);
   int first = menu.first, last = menu.last < count ? menu.last : count - 1;
-  int h = first;
+  int h = start >= first && start <= last ? start : first;
   for (;;) {
     const MenuItem& current = menu.items[static_cast<std::size_t>(h)];
     draw_item(w, current, highlight_colour);

@@ -25,3 +25,7 @@ constexpr int kMenuEsc = 99;
 // A window that cannot be opened also gives 99, and sets *window_failed.
 int popup_menu(int page, int row, int col, int width, int height, uint8_t text_attr,
                uint8_t border_attr, const MenuTable& menu, bool* window_failed = nullptr);
+// The same with the bar on item `start` when the menu opens (on the first
+// selectable item when `start` is not a selectable one).
+int popup_menu_at(int start, int page, int row, int col, int width, int height, uint8_t text_attr,
+                  uint8_t border_attr, const MenuTable& menu, bool* window_failed = nullptr);

@@ -6,8 +6,13 @@
 
 namespace {
 
+// Edition colours are chosen so that neither the border (colour OR 24) nor the
+// highlight (colour OR 120 or OR 112) comes out as the error colour (28), the
+// marked highlight (126) or the deleted highlight (124): with red (4) baseball's
+// bar on a line marked for deletion would look like any other bar, and its
+// windows like the error box. Baseball is blue.
 constexpr Edition kEditions[] = {
-    {1, "TALHNDB", 4, "BBVAL", "BBCARD", "BBPLAYER.DBF", "BBSETS.DBF", "BBSTARS.DBF", "BPERSON", 3,
+    {1, "TALHNDB", 1, "BBVAL", "BBCARD", "BBPLAYER.DBF", "BBSETS.DBF", "BBSTARS.DBF", "BPERSON", 3,
      "baseball"},
     {2, "TALHNDF", 2, "FBVAL", "FBCARD", "FBPLAYER.DBF", "FBSETS.DBF", "FBSTARS.DBF", "FPERSON", 2,
      "football"},

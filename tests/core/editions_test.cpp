@@ -24,7 +24,7 @@ TEST_F(EditionTest, TitleColoursAndFilesFollowTheEditionNumber) {
     int column;
     uint8_t border, highlight;
   } cases[] = {
-      {1, "TALHNDB", "1991 TALLYHOUND BASEBALL EDITION", 23, 4 | 24, 4 | 120},
+      {1, "TALHNDB", "1991 TALLYHOUND BASEBALL EDITION", 23, 1 | 24, 1 | 120},
       {2, "TALHNDF", "1991 TALLYHOUND FOOTBALL EDITION", 23, 2 | 24, 2 | 120},
       {3, "TALHNDH", "1991 TALLYHOUND HOCKEY EDITION", 24, 5 | 24, 5 | 112},
       {4, "TALHNDK", "1991 TALLYHOUND BASKETBALL EDITION", 22, 6 | 24, 6 | 112},
@@ -43,6 +43,38 @@ TEST_F(EditionTest, TitleColoursAndFilesFollowTheEditionNumber) {
     EXPECT_EQ(highlight_colour, c.highlight) << c.number;
     EXPECT_NE(session_->text(24).find(sport_name(current_edition().sport) + " Edition"), std::string::npos);
   }
+}
+
+// The error box, a line marked for deletion (error colour off the bar,
+// deleted highlight on it) and a marked set (marked highlight) are told apart
+// from ordinary windows and bars only by their colour: no edition may draw its
+// screens in one of those three.
+TEST(Editions, NoScreenColourIsTheErrorMarkedOrDeletedColour) {
+  const struct {
+    const char* who;
+    int colour, number;
+  } cases[] = {
+      {"baseball", find_edition(1)->edition_colour, 1},
+      {"football", find_edition(2)->edition_colour, 2},
+      {"hockey", find_edition(3)->edition_colour, 3},
+      {"basketball", find_edition(4)->edition_colour, 4},
+  };
+  for (const auto& c : cases) {
+    set_colours(c.colour, c.number);
+    const struct {
+      const char* name;
+      uint8_t value;
+    } screen[] = {{"background", background_colour}, {"window", window_colour},   {"border", border_colour},
+                  {"highlight", highlight_colour},   {"title", title_colour},     {"status line", status_colour},
+                  {"emphasis", emphasis_colour}};
+    for (uint8_t reserved : {error_colour, marked_colour, deleted_colour})
+      for (const auto& s : screen) EXPECT_NE(s.value, reserved) << c.who << ": " << s.name << " colour";
+    // The three stay apart from one another too.
+    EXPECT_NE(error_colour, marked_colour);
+    EXPECT_NE(error_colour, deleted_colour);
+    EXPECT_NE(marked_colour, deleted_colour);
+  }
+  set_colours(find_edition(3)->edition_colour, 3);
 }
 
 TEST(Editions, UnknownNumberLeavesTheEditionAlone) {

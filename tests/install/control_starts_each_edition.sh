@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # In a directory with all four editions, the control program lists each one,
-# starts it, and is back when the edition is left through its main menu.
+# starts it, and is back when the edition is left through its main menu, with
+# its bar on the edition just left: one Down reaches the next.
 set -euo pipefail
 control=$1 sample=$2 lib=$3
 shift 3
@@ -13,16 +14,16 @@ for exe in "$@"; do cp "$exe" "$dir/"; done
 
 start "$dir" ./TALHND.EXE
 wait_for "Start which edition?"
-downs=()
+down=()
 for sport in Baseball Football Hockey Basketball; do
   wait_for "$sport Edition"
-  keys "${downs[@]}" Enter
+  keys "${down[@]}" Enter
   wait_for "1991 TALLYHOUND ${sport^^} EDITION"
   wait_for " Exit To Control Program "
   keys Up Enter           # Exit To Control Program
   wait_for "Start which edition?"
-  downs+=(Down)
+  down=(Down)
 done
 keys Escape
 wait_for "EXIT STATUS 0"
-echo "ok: each of the four editions started from the control program and left back to it"
+echo "ok: each of the four editions started from the control program and left back to it, the bar on it"

@@ -1,5 +1,7 @@
 // The sample program directory: every invariant holds, the content is what a
 // collector expects to find, and generation is deterministic.
+#include <sys/wait.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -206,6 +208,31 @@ TEST(Generator, RefusesToOverwriteACollectionAndBadArguments) {
   // --force wrote a fresh, empty collection over the demo one.
   EXPECT_EQ(get_field(dir / "HPERSON.TOT", 1, "TOTALCARDS"), "0");
   EXPECT_NE(mint, "0");
+}
+
+// Help asked for is an answer (standard output, status 0); a wrong option is
+// an error (the usage on standard error, status 2).
+TEST(Generator, HelpOnStandardOutputUsageErrorsOnStandardError) {
+  TempDir dir;
+  const struct {
+    const char* args;
+    int status;
+    bool on_stdout;
+  } cases[] = {
+      {"--help", 0, true},
+      {"-h", 0, true},
+      {"--bogus", 2, false},
+      {"", 2, false},
+  };
+  for (const auto& c : cases) {
+    const std::string out = dir / "out", err = dir / "err";
+    int rc = std::system(("'" + generator() + "' " + c.args + " >'" + out + "' 2>'" + err + "'").c_str());
+    ASSERT_TRUE(WIFEXITED(rc)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.args;
+    const std::string shown = content(c.on_stdout ? out : err), other = content(c.on_stdout ? err : out);
+    EXPECT_EQ(shown.rfind("usage: talhnd_sample <dir>", 0), 0u) << c.args << ": " << shown;
+    EXPECT_EQ(other, "") << c.args;
+  }
 }
 
 TEST(Sources, ErrorsNameTheFileAndLine) {

@@ -2,19 +2,27 @@
 //
 //   talhnd-export [--dir folder] [--edition n|sport] [--all] [--output file]
 //
-// --dir is the edition's program directory (default: the current one),
+// --dir is the edition's program directory (default: the current one when it
+// holds a collection, else the launcher's collection directory),
 // --edition the edition by number (1 baseball, 2 football, 3 hockey,
 // 4 basketball) or sport name (default hockey), --all adds the cards not held,
 // --output writes to a file instead of standard output. The tables are only
 // read, so the export may run while the program has the directory open.
+#include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "cards/data_files.h"
 #include "editions/edition.h"
+#include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
 #include "tools/export/collection_export.h"
@@ -26,8 +34,34 @@ int usage(std::FILE* to, int status) {
                "usage: talhnd-export [--dir folder] [--edition n|sport] [--all] [--output file]\n"
                "Writes the cards held (with --all every card) and the personal file of an\n"
                "edition directory as CSV. Editions: 1 baseball, 2 football, 3 hockey (default),\n"
-               "4 basketball.\n");
+               "4 basketball. Without --dir the collection is the current directory's, or the\n"
+               "one the tallyhound command keeps (${XDG_DATA_HOME:-~/.local/share}/tallyhound).\n");
   return status;
+}
+
+// The directory the tallyhound launcher keeps the collection in, found as the
+// launcher finds it: XDG_DATA_HOME counts only when it is an absolute path.
+std::string launcher_collection() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tallyhound";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const struct passwd* pw = ::getpwuid(::getuid());
+    home = pw && pw->pw_dir ? pw->pw_dir : "";
+  }
+  return std::string(home) + "/.local/share/tallyhound";
+}
+
+// A collection directory holds the settings table all editions share, in
+// any letter case (tables copied from DOS media often arrive in lower case).
+bool holds_collection(const std::string& dir) {
+  struct stat st;
+  return ::stat(dos_find_case(dir + "/" + user_config_name()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void say_no_collection(const std::string& where) {
+  std::fprintf(stderr, "talhnd-export: no collection in %s (no %s); name the folder that holds one with --dir\n",
+               where.c_str(), user_config_name().c_str());
 }
 
 const Edition* edition_named(const std::string& text) {
@@ -44,7 +78,7 @@ bool write_all(std::FILE* out, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", output;
+  std::string dir, output;
   ExportOptions options;
   options.edition = find_edition(3);
   for (int i = 1; i < argc; ++i) {
@@ -68,6 +102,37 @@ int main(int argc, char** argv) {
       return usage(stderr, 2);
     }
   }
+  if (!dir.empty()) {
+    struct stat st;
+    const int err = ::stat(dir.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (err != 0) {
+      std::fprintf(stderr, "talhnd-export: cannot enter %s: %s\n", dir.c_str(), std::strerror(err));
+      return 1;
+    }
+    if (!holds_collection(dir)) {
+      say_no_collection(dir);
+      return 1;
+    }
+  } else if (holds_collection(".")) {
+    dir = ".";
+  } else {
+    // Run from anywhere else, the export reads the collection the tallyhound
+    // command starts the programs in, and says so.
+    dir = launcher_collection();
+    if (!holds_collection(dir)) {
+      say_no_collection("the current directory nor in " + dir);
+      return 1;
+    }
+    std::fprintf(stderr, "talhnd-export: reading the collection in %s\n", dir.c_str());
+  }
+  // A relative --output is relative to where the collector stands, not to the
+  // collection directory the export enters to read the tables.
+  const int start_dir = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (!output.empty() && output[0] != '/' && start_dir < 0) {
+    std::fprintf(stderr, "talhnd-export: cannot find the current directory for %s: %s\n", output.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   // The table layer's own reports name the file and what is wrong with it.
   tbl_set_reporter([](const std::string& message) { std::fprintf(stderr, "talhnd-export: %s\n", message.c_str()); });
   // DOS names resolve against the current directory (and its dosdevices/).
@@ -87,7 +152,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  std::FILE* out = std::fopen(output.c_str(), "wb");
+  const int fd = ::openat(start_dir, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && !out) ::close(fd);
   bool ok = out && write_all(out, csv);
   if (out && std::fclose(out) != 0) ok = false;
   if (!ok) {

@@ -27,11 +27,29 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n"
+    "       talhnd_sample <dir> --check [--edition n]\n";
+
+// A wrong command line: the usage on standard error, status 2.
 int usage() {
-  std::fprintf(stderr,
-               "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n"
-               "       talhnd_sample <dir> --check [--edition n]\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+// Asked for: the usage and what the options do, on standard output.
+int help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Writes a ready program directory with the sample edition's tables into <dir>.\n"
+      "  --scale k      the catalogue k times over (for benchmarks)\n"
+      "  --demo         a sample collection: cards held and a personal file\n"
+      "  --edition n    1 baseball, 2 football, 3 hockey, 4 basketball (default: this build's)\n"
+      "  --data folder  the folder holding the sports' source lists\n"
+      "  --force        replace a collection already in <dir>\n"
+      "  --check        check an existing directory and list what the program could not rely on\n",
+      stdout);
+  return 0;
 }
 
 bool parse_int(const char* text, int* out) {
@@ -52,7 +70,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     int n = 0;
-    if (a == "--demo") {
+    if (a == "--help" || a == "-h") {
+      return help();
+    } else if (a == "--demo") {
       opt.demo = true;
     } else if (a == "--force") {
       force = true;
