@@ -1,7 +1,10 @@
 // Every write path of the program with a file fault injected at each of its
 // calls in turn: the user is told (the critical-error text, a DOS error or the
 // printer error in the error box), a key retries, and once the fault has
-// cleared the directory holds exactly what a run without faults leaves.
+// cleared the directory holds exactly what a run without faults leaves. The
+// faults are failed calls, short writes on a nearly full disk (half a write
+// gets out, the next call fails: a retry must send only the rest), failed
+// removals and opens refused for want of permission.
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,8 +104,10 @@ struct FaultCase {
 
 const FaultCase kCases[] = {
     {FaultKind::Write, {EIO, ENOSPC, EROFS}},
+    {FaultKind::ShortWrite, {ENOSPC, EIO}},
     {FaultKind::Fsync, {EIO}},
     {FaultKind::Rename, {EIO}},
+    {FaultKind::Unlink, {EIO, EACCES}},
     {FaultKind::Open, {EACCES}},
 };
 
@@ -115,7 +120,7 @@ bool message_fits(int err, const std::string& text) {
     case EIO:
     case ENOSPC: return has("Disk Error on Drive") && (has("Write fault") || has("Read fault"));
     case EROFS: return has("Disk Error on Drive") && has("protected");
-    case EACCES: return has("Access denied") || has("Insert diskette containing the file");
+    case EACCES: return has("Access denied");
   }
   return false;
 }
