@@ -128,6 +128,13 @@ TEST_F(ConfigTest, ChangingTheDataDriveTakesTheNewCollectionsLockFirst) {
   EXPECT_TRUE(run("Down Enter d Enter"));
   EXPECT_EQ(settings.DATADIR, "D");
   EXPECT_EQ(lock_seen_from_outside(lock_d), ::getpid());
+  // F is another name for D's folder: one collection, whose lock stays held
+  // through the change (a lock file closed under its second name would lose it).
+  fs::create_directory_symlink(fs::absolute("collection D"), "dosdevices/f:");
+  EXPECT_TRUE(run("Down Enter f Enter"));
+  EXPECT_EQ(lock_seen_from_outside(lock_d), ::getpid());
+  EXPECT_TRUE(run("Down Enter d Enter"));
+  EXPECT_EQ(lock_seen_from_outside(lock_d), ::getpid());
 
   LockHolder other(lock_e);
   ASSERT_GT(other.pid(), 0);
