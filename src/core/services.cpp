@@ -126,10 +126,10 @@ const MenuTable kLeaveMenu = {2, 4,
 int wait_key(const std::string& text, bool way_out) {
   Window* hints = wn_create(kPageNoBorder, 24, 0, 80, 1, status_colour, status_colour);
   if (hints) {
-    std::string text = "   Any key-Try again";
-    if (way_out) text += settings.data_drive() == 'C' ? "       Esc-Return to the main menu"
+    std::string hint = "   Any key-Try again";
+    if (way_out) hint += settings.data_drive() == 'C' ? "       Esc-Return to the main menu"
                                                       : "       Esc-Return to the main menu or use drive C";
-    wn_puts(hints, 0, 0, text);
+    wn_puts(hints, 0, 0, hint);
   }
   const int key = show_error_box(text);
   wn_close(hints);
