@@ -1,12 +1,15 @@
 #include "core/config_menu.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
+#include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "platform/dos/file_io.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -52,7 +55,53 @@ Window* open_or_end(int row, int col, int width, int height) {
   return w;
 }
 
+bool drive_ready(char letter) { return dos_resolve(std::string(1, letter) + ":").ready; }
+
+// A letter with no drive behind it would make every later screen wait for
+// files that cannot come; the collector confirms it (a diskette may go in
+// later). Esc counts as No.
+bool keep_drive_not_ready(char letter) {
+  char question[40];
+  std::snprintf(question, sizeof question, "  Drive %c: is not ready.  Keep it?", letter);
+  const std::string rule = " " + std::string(36, '\xC4');
+  const MenuTable menu = {2, 3,
+                          {
+                              {1, 0, question, 0},
+                              {2, 0, rule.c_str(), 0},
+                              {3, 16, " Yes ", 1},
+                              {4, 16, " No  ", 2},
+                              {99, 0, "", 0},
+                          }};
+  return popup_menu(0, 12, 30, 38, 6, window_colour, border_colour, menu) == 1;
+}
+
+void say_in_use(char letter, pid_t holder) {
+  char text[80];
+  std::snprintf(text, sizeof text, "The collection on drive %c: is in use by process %ld.", letter,
+                static_cast<long>(holder));
+  show_error_box(text);
+}
+
 }  // namespace
+
+bool change_data_drive(char letter) {
+  const pid_t holder = data_drive_lock(letter);
+  if (holder > 0) {
+    say_in_use(letter, holder);
+    return false;
+  }
+  settings.DATADIR = std::string(1, letter);
+  return true;
+}
+
+bool data_drive_lock_held() {
+  const char letter = settings.data_drive();
+  if (data_drive_locked(letter)) return true;
+  const pid_t holder = data_drive_lock(letter);
+  if (holder <= 0) return true;
+  say_in_use(letter, holder);
+  return false;
+}
 
 void config_menu() {
   switch (popup_menu(0, 10, 6, 29, 5, window_colour, border_colour, kConfigMenu)) {
@@ -74,6 +123,8 @@ void choose_printer_port() {
 
 // Only a drive letter is taken: a lower-case letter becomes upper case, and
 // anything else rings the bell and keeps the field open with the old letter.
+// A drive that is not ready is kept only when the collector says so (else the
+// field opens again), and a collection another copy works on is refused.
 void enter_data_drive() {
   Window* w = open_or_end(13, 10, 17, 3);
   std::string previous = settings.DATADIR.empty() ? std::string("C") : settings.DATADIR.substr(0, 1);
@@ -81,13 +132,17 @@ void enter_data_drive() {
     std::string buffer = previous;
     wn_gtext(2, w, 1, 1, " Data drive: ", highlight_colour, '_', 1, buffer);
     unsigned char c = buffer.empty() ? ' ' : static_cast<unsigned char>(buffer[0]);
-    if (std::isalpha(c) && c < 128) {
-      settings.DATADIR = std::string(1, static_cast<char>(std::toupper(c)));
-      break;
+    if (!std::isalpha(c) || c >= 128) {
+      kb_bell();
+      continue;
     }
-    kb_bell();
+    const char letter = static_cast<char>(std::toupper(c));
+    if (letter != previous[0] && !drive_ready(letter) && !keep_drive_not_ready(letter)) continue;
+    change_data_drive(letter);
+    break;
   }
   wn_close(w);
+  vid_hidecursor();
 }
 
 void choose_formfeed() {

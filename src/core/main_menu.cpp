@@ -8,9 +8,12 @@
 #include "core/config_menu.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
+#include "core/progress.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "core/start_up.h"
 #include "platform/dos/program.h"
+#include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -44,6 +47,37 @@ void after_work_file_change() {
   if (!workfile_box) return;
   wn_puts(workfile_box, 2, 1, std::string(24, ' '));
   show_work_file_name();
+}
+
+// A screen left from a wait that could not end (wait_for_file): its tables
+// and windows are closed, the settings it changed while it worked (the work
+// file of a run over several sets, say) are as before it began, and the main
+// screen is whole again. What it had written stays written; a screen with
+// changes held only in memory cannot be left this way.
+void tidy_after_leaving(const Settings& before, uint64_t windows) {
+  tbl_close_all();
+  quantity_slots = QuantitySlots{};
+  settings = before;
+  close_progress_window();
+  close_main_header();
+  wn_close_since(windows);
+  draw_main_header();
+  show_banner();
+  vid_hidecursor();
+}
+
+void run_screen(ScreenAction action) {
+  // Another copy may have taken the data drive's collection since it was chosen.
+  if (!data_drive_lock_held()) return;
+  const Settings before = settings;
+  const uint64_t windows = wn_mark();
+  try {
+    LeavableScreen leavable;
+    action();
+  } catch (const LeaveScreen& leave) {
+    tidy_after_leaving(before, windows);
+    if (leave.data_drive) change_data_drive(leave.data_drive);
+  }
 }
 
 }  // namespace
@@ -80,7 +114,7 @@ void main_menu() {
       show_not_built_notice();
       continue;
     }
-    g_actions[code]();
+    run_screen(g_actions[code]);
     if (code == 1) after_work_file_change();
   }
 }

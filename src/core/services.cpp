@@ -3,12 +3,15 @@
 #include <fcntl.h>
 
 #include <cstddef>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
 #include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/messages.h"
+#include "core/popup_menu.h"
+#include "core/settings.h"
 #include "platform/dos/console.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
@@ -26,12 +29,27 @@ std::string format_text(const char* format, const char* arg) {
   return buf;
 }
 
+constexpr uint16_t kDosAccessDenied = 5;
+
 // The text to show for a failure with `name`: a pending critical error or DOS
-// error first, else the request for the diskette.
+// error first, else the request for the diskette. A file that is there but
+// may not be opened is no missing diskette: asking for one would send the
+// collector looking for a disk while the file's permissions are the cause.
 void compose_failure(const std::string& name) {
-  if (!critical_error_text())
+  const bool denied = critical_error.last_dos_error == kDosAccessDenied;
+  const char* text = critical_error_text();
+  if (denied)
+    message_buffer = format_text("Access denied.  Check the permissions of the file %s.", name.c_str());
+  else if (!text)
     message_buffer = format_text("Insert diskette containing the file %s.", name.c_str());
   if (message_buffer.size() > 99) message_buffer.resize(99);
+}
+
+// A failure code left over from an earlier call (a probe that found nothing)
+// must not name the cause of the next failure. A pending critical error keeps
+// its code: it is shown with the next failure, as DOS showed it.
+void forget_stale_dos_error() {
+  if (!critical_error.pending) set_last_dos_error(0);
 }
 
 bool can_open_for_reading(const std::string& name) {
@@ -109,17 +127,17 @@ void (*error_box_observer)(const std::string&) = nullptr;
 
 void set_error_box_observer(void (*observer)(const std::string& text)) { error_box_observer = observer; }
 
-void show_error_box(const std::string& text) {
+int show_error_box(const std::string& text) {
   if (error_box_observer) error_box_observer(text);
   Window* box = open_error_box(text);
   if (!box) {
     // Without room for the box the message still reaches the user.
     dos_print("\a" + text + "\r\n");
-    kb_getkey();
-    return;
+    return kb_getkey();
   }
-  kb_getkey();
+  const int key = kb_getkey();
   wn_close(box);
+  return key;
 }
 
 void fatal_exit(int n) {
@@ -180,12 +198,74 @@ int open_required(const std::string& name) {
 
 int probe_file(const std::string& name) { return can_open_for_reading(name) ? 0 : -1; }
 
+// ---- the way out of a wait -------------------------------------------------
+
+namespace {
+
+int g_leavable = 0;  // screens run by the main menu
+int g_unsaved = 0;   // changes held only in memory
+
+// A name with a drive letter is a file on the data drive.
+bool on_a_drive(const std::string& name) { return name.size() >= 2 && name[1] == ':'; }
+
+bool way_out_offered(const std::string& name) { return g_leavable > 0 && g_unsaved == 0 && on_a_drive(name); }
+
+const std::string kLeaveRule = " " + std::string(23, '\xC4');
+const MenuTable kLeaveMenu = {2, 4,
+                              {
+                                  {0, 0, "   Stop Waiting?", 0},
+                                  {1, 0, kLeaveRule.c_str(), 0},
+                                  {2, 3, " Try Again           ", 1},
+                                  {3, 3, " Return to Main Menu ", 2},
+                                  {4, 3, " Use Data Drive C    ", 3},
+                                  {99, 0, "", 0},
+                              }};
+
+// The key hints of the wait, over the screen's own until the key comes.
+int wait_key(const std::string& text, bool way_out) {
+  Window* hints = wn_create(kPageNoBorder, 24, 0, 80, 1, status_colour, status_colour);
+  if (hints) {
+    std::string hint = "   Any key-Try again";
+    if (way_out) hint += settings.data_drive() == 'C' ? "       Esc-Return to the main menu"
+                                                      : "       Esc-Return to the main menu or use drive C";
+    wn_puts(hints, 0, 0, hint);
+  }
+  const int key = show_error_box(text);
+  wn_close(hints);
+  return key;
+}
+
+// After Esc: try again, or leave the screen (throws LeaveScreen).
+void offer_way_out() {
+  MenuTable menu = kLeaveMenu;
+  if (settings.data_drive() == 'C') {
+    // Drive C already: nothing to switch to.
+    menu.last = 3;
+    menu.items.erase(menu.items.begin() + 4);
+  }
+  const int height = menu.last + 1;
+  switch (popup_menu(0, 16, 26, 25, height, window_colour, border_colour, menu)) {
+    case 2: throw LeaveScreen{};
+    case 3: throw LeaveScreen{'C'};
+    default: return;
+  }
+}
+
+}  // namespace
+
+LeavableScreen::LeavableScreen() { ++g_leavable; }
+LeavableScreen::~LeavableScreen() { --g_leavable; }
+UnsavedWork::UnsavedWork() { ++g_unsaved; }
+UnsavedWork::~UnsavedWork() { --g_unsaved; }
+
 int wait_for_file(const std::string& name) {
   for (;;) {
     retry_flag = 0;
+    forget_stale_dos_error();
     if (can_open_for_reading(name)) return 0;
     compose_failure(name);
-    show_error_box(message_buffer);
+    const bool way_out = way_out_offered(name);
+    if (kb_char(wait_key(message_buffer, way_out)) == 27 && way_out) offer_way_out();
     retry_flag = 1;
   }
 }
@@ -205,6 +285,7 @@ namespace {
 void write_or_append_with_retry(int32_t r) {
   do {
     retry_flag = 0;
+    forget_stale_dos_error();
     const int32_t count_before = tbl_reccount();
     if (tbl_write(r) != 0) {
       // An append that got as far as the table before failing (its index
@@ -258,6 +339,23 @@ void pack_with_retry() {
   }
 }
 
+void remove_with_retry(const std::string& name) {
+  for (;;) {
+    forget_stale_dos_error();
+    if (file_remove(dos_find_case(dos_resolve(name).host)) || errno == ENOENT) return;
+    show_file_failure(name);
+  }
+}
+
+namespace {
+// The letter of the drive a disk's device word names, by its whole number:
+// drives Q to Z are not drives A to J.
+char drive_letter(uint16_t device_word) {
+  const int drive = device_word & kDriveNumberMask;
+  return drive < 26 ? static_cast<char>('A' + drive) : '?';
+}
+}  // namespace
+
 const char* critical_error_text() {
   if (!critical_error.pending) {
     critical_error.last_dos_error = 0;
@@ -269,8 +367,8 @@ const char* critical_error_text() {
     std::string text = t ? t : "General failure.";
     char buf[120];
     if ((critical_error.device_word & kCharacterDevice) == 0)
-      std::snprintf(buf, sizeof buf, "Disk Error on Drive %c: %s",
-                    'A' + (critical_error.device_word & 0x0f), text.c_str());
+      std::snprintf(buf, sizeof buf, "Disk Error on Drive %c: %s", drive_letter(critical_error.device_word),
+                    text.c_str());
     else
       std::snprintf(buf, sizeof buf, "Device Error: %s", text.c_str());
     message_buffer = buf;

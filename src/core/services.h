@@ -27,7 +27,38 @@ void fatal_exit(int n);
 
 // Returns once the named file can be opened for reading, asking for it
 // ("Insert diskette ..." or the DOS failure) after every failed attempt.
+// A file on the data drive (a name with a drive letter) may never come: a
+// mistyped drive letter, a drive taken away. While a screen runs from the main
+// menu and holds nothing unsaved, Esc at the question therefore offers a way
+// out (the status line says so): back to the main menu, or back to the main
+// menu with drive C as the data drive. Choosing one throws LeaveScreen, which
+// the main menu catches.
 int wait_for_file(const std::string& name);
+
+// Thrown by wait_for_file when the user leaves the screen that waits.
+// `data_drive` is the letter to switch the data drive to, or 0 to keep it.
+struct LeaveScreen {
+  char data_drive = 0;
+};
+
+// Held by the main menu while it runs a screen: only then can a screen be left.
+class LeavableScreen {
+ public:
+  LeavableScreen();
+  ~LeavableScreen();
+  LeavableScreen(const LeavableScreen&) = delete;
+  LeavableScreen& operator=(const LeavableScreen&) = delete;
+};
+
+// Held while the screen keeps changes only in memory (the counts being saved):
+// leaving would lose them, so wait_for_file offers no way out meanwhile.
+class UnsavedWork {
+ public:
+  UnsavedWork();
+  ~UnsavedWork();
+  UnsavedWork(const UnsavedWork&) = delete;
+  UnsavedWork& operator=(const UnsavedWork&) = delete;
+};
 // Opens a table that must exist: waits for its file (wait_for_file), then
 // opens it with open_or_end. Returns its reference.
 int open_required(const std::string& name);
@@ -58,6 +89,10 @@ int create_index_with_retry(const std::string& name, const std::string& key);
 // Packs the selected table until it succeeds, showing why after every failure
 // (a failed pack leaves the table as it was).
 void pack_with_retry();
+// Removes the file `name` (DOS name) until it is gone, showing why after every
+// failure: a file that should have gone and stays (an old table after a value
+// update) would be taken up again on the next run.
+void remove_with_retry(const std::string& name);
 
 // The text of a pending critical error (or of the DOS error of the failing
 // call) in message_buffer, or nullptr when none is pending. Clears the state.
@@ -67,7 +102,8 @@ const char* critical_error_text();
 // from row 1, column 2, wrapped at blanks into lines of 64 characters (a box
 // 3 rows high for one line, one row more for each further line, at most 5
 // lines), and waits for a key.
-void show_error_box(const std::string& text);
+// Returns the key that closed it.
+int show_error_box(const std::string& text);
 // Every text shown in the error box is passed here first (the scripted
 // program logs them, so that a test sees every message of a run).
 void set_error_box_observer(void (*observer)(const std::string& text));

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "editions/edition.h"
 #include "platform/dos/console.h"
+#include "platform/dos/devices.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
 #include "platform/textwin/hang_up.h"
@@ -142,6 +143,7 @@ void store_number(const char* field, double value) { fld_replace(need_field(fiel
 void start_up(int /*argc*/, char** argv) {
   // Device faults are recorded by the file layer from now on (critical_error).
   tbl_set_reporter(report_table_error);
+  ignore_broken_pipes();
   find_program_directory(argv);
   wn_boxchars(218, 191, 196, 179, 192, 217);
   load_user_config();

@@ -119,6 +119,9 @@ void full_screen_entry() {
     draw_main_header();
     return;
   }
+  // From here the counts typed live in memory until the save: no wait for a
+  // file may leave the screen without them.
+  UnsavedWork unsaved;
   close_progress_window();
   entry = EntryScreen{};
   entry.window = wn_create(0, 1, 9, 60, 20, window_colour, border_colour);

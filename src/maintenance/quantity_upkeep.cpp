@@ -51,7 +51,6 @@ bool owns_any(const Counts& c) {
   return sum > 0;
 }
 
-void remove_file(const std::string& dos_name) { file_remove(dos_find_case(dos_resolve(dos_name).host)); }
 
 // Whether the file is there at all. A file that is there but cannot be read
 // (a diskette out, access refused) is not taken for absent: that would skip
@@ -211,8 +210,10 @@ int rebuild_complete_sets(const Edition& ed) {
   }
   tbl_close();
 
-  remove_file(quantity_old);
-  remove_file(value_old);
+  // Both old tables must go: while they are there, the next run rebuilds the
+  // complete sets again from them, over the counts entered meanwhile.
+  remove_with_retry(quantity_old);
+  remove_with_retry(value_old);
   if (dropped > 0) show_progress(dropped_text(dropped));
   return dropped;
 }

@@ -102,7 +102,10 @@ int open_destination(const std::string& host, int flags) {
   return fd;
 }
 
-bool write_destination(const std::string& text) {
+// Writes the DOS text `out` from byte `*sent` on; `*sent` then counts every
+// byte that got out, so that after a failure (a full disk, a printer that
+// went off line part way through a line) the retry sends only the rest.
+bool write_destination(const std::string& out, std::size_t* sent) {
   if (ch.handle == kFailedHandle && !g_reopen.host.empty()) {
     const int fd = open_destination(g_reopen.host, g_reopen.flags);
     if (fd >= 0) {
@@ -113,8 +116,15 @@ bool write_destination(const std::string& text) {
     }
   }
   if (ch.handle < 0) return false;
-  std::string out = dos_text(text);
-  return file_write(ch.handle, out.data(), out.size());
+  std::size_t put = 0;
+  const bool ok = file_write(ch.handle, out.data() + *sent, out.size() - *sent, &put);
+  *sent += put;
+  return ok;
+}
+
+bool write_destination(const std::string& out) {
+  std::size_t sent = 0;
+  return write_destination(out, &sent);
 }
 
 void close_handle() {
@@ -328,7 +338,9 @@ void report_line(bool raw) {
   if (ch.destination != ReportDestination::Screen) {
     std::string text = ch.line_buffer;
     if (!raw) text += '\n';
-    while (!write_destination(text)) {
+    const std::string out = dos_text(text);
+    std::size_t sent = 0;
+    while (!write_destination(out, &sent)) {
       if (kb_char(printer_error_key()) == kEscChar) {
         ch.abandoned = true;
         ch.printer_abandoned = true;
@@ -367,7 +379,7 @@ void report_end() {
   close_progress_window();
   if (ch.abandoned && !ch.file_cancelled) {
     // An abandoned printout still gets its page ejected, once, without retries.
-    if (!write_destination(closing) && !ch.printer_abandoned) printer_error_key();
+    if (!write_destination(dos_text(closing)) && !ch.printer_abandoned) printer_error_key();
     clear_line();
     close_handle();
   }

@@ -1,7 +1,7 @@
 // The edition's program run from a key script instead of a terminal.
 //
 //   talhnd_scripted <program dir> [--script "Down Enter g Esc"] [--keys FILE]
-//                   [--random SEED COUNT] [--screen] [--lose-terminal]
+//                   [--random SEED COUNT] [--screen] [--lose-terminal] [--no-typeahead]
 //
 // --script and --keys give key names and single typed characters (as the
 // screen tests write them); --random adds COUNT keys drawn from the keys the
@@ -10,6 +10,9 @@
 // when the keys run out (status 3). With --lose-terminal the end of the keys
 // is a terminal whose input ended: the program saves and ends by itself.
 // --screen prints the last screen on standard error.
+// Keys count as typed ahead (a report that looks for waiting keys finds
+// them) unless --no-typeahead makes each key arrive only when the program
+// waits for one, as a user answers a message.
 //
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
@@ -120,10 +123,17 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
   }
 }
 
+// The scripted screen, with keys that may be kept from counting as typed ahead.
+class HarnessFrontEnd : public ScriptedFrontEnd {
+ public:
+  bool typeahead = true;
+  bool key_waiting() override { return typeahead && ScriptedFrontEnd::key_waiting(); }
+};
+
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen] [--lose-terminal]\n");
+               "[--screen] [--lose-terminal] [--no-typeahead]\n");
   return 2;
 }
 
@@ -132,26 +142,29 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string dir = argv[1];
-  ScriptedSession session;
+  HarnessFrontEnd fe;
+  set_front_end(&fe);
   bool print_screen = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--script" && i + 1 < argc) {
-      push_script(session.fe(), argv[++i]);
+      push_script(fe, argv[++i]);
     } else if (a == "--keys" && i + 1 < argc) {
       std::ifstream in(argv[++i]);
       std::stringstream all;
       all << in.rdbuf();
-      push_script(session.fe(), all.str());
+      push_script(fe, all.str());
     } else if (a == "--random" && i + 2 < argc) {
       uint64_t seed = std::strtoull(argv[i + 1], nullptr, 10);
       long count = std::strtol(argv[i + 2], nullptr, 10);
-      push_random(session.fe(), seed, count);
+      push_random(fe, seed, count);
       i += 2;
     } else if (a == "--screen") {
       print_screen = true;
     } else if (a == "--lose-terminal") {
-      session.fe().lose_terminal_at_end();
+      fe.lose_terminal_at_end();
+    } else if (a == "--no-typeahead") {
+      fe.typeahead = false;
     } else {
       return usage();
     }
@@ -178,7 +191,9 @@ int main(int argc, char** argv) {
     if (print_screen) std::fprintf(stderr, "%s\n", e.screen_text().c_str());
     status = 3;
   }
-  if (print_screen && status != 3) std::fprintf(stderr, "%s\n", session.fe().screen_text().c_str());
+  if (print_screen && status != 3) std::fprintf(stderr, "%s\n", fe.screen_text().c_str());
   if (std::getenv("TH_COUNT_WRITES")) std::fprintf(stderr, "file changes: %ld\n", g_changes);
+  wn_startup();  // the windows of a run that stopped half way are let go
+  set_front_end(nullptr);
   return status;
 }

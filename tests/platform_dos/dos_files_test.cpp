@@ -1,6 +1,7 @@
 // Drive letters, device names and the DOS error codes that the file layer reports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,6 +148,97 @@ TEST_F(InProgramDir, DeviceFaultsBecomeCriticalErrors) {
     else
       EXPECT_EQ(critical_error.device_word, 2);  // disk on drive C
   }
+}
+
+// A disk's device word names its drive by the whole drive number, whether the
+// file was named by drive letter or reached by its path under dosdevices/.
+TEST_F(InProgramDir, DeviceWordCarriesEveryDriveLetter) {
+  const struct {
+    char letter;
+    uint16_t drive;
+  } cases[] = {{'A', 0}, {'P', 15}, {'Q', 16}, {'Z', 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.letter);
+    critical_error = CriticalErrorState{};
+    EXPECT_LT(file_open(std::string(1, c.letter) + ":HKCARDS.DBF", O_RDONLY), 0);  // no entry: not ready
+    EXPECT_EQ(critical_error.error_code, kCritNotReady);
+    EXPECT_EQ(critical_error.device_word, c.drive);
+
+    const std::string entry = std::string("dosdevices/") + static_cast<char>(c.letter - 'A' + 'a') + ":";
+    fs::create_directories(entry);
+    touch(entry + "/OLD.DBF");
+    critical_error = CriticalErrorState{};
+    FileOps ops = system_file_ops();
+    ops.unlink = [](const char*) {
+      errno = EIO;
+      return -1;
+    };
+    set_file_ops(ops);
+    EXPECT_FALSE(file_remove(entry + "/OLD.DBF"));
+    reset_file_ops();
+    EXPECT_EQ(critical_error.error_code, kCritWriteFault);
+    EXPECT_EQ(critical_error.device_word, c.drive);
+  }
+}
+
+// A write that stops part way tells how much got out, so that the caller's
+// retry can send only the rest.
+TEST_F(InProgramDir, AWriteThatStopsPartWaySaysHowMuchGotOut) {
+  static int calls;
+  calls = 0;
+  FileOps ops = system_file_ops();
+  ops.write = [](int fd, const void* b, size_t) -> ssize_t {
+    if (++calls == 1) return ::write(fd, b, 3);  // a nearly full disk
+    errno = ENOSPC;
+    return -1;
+  };
+  ops.pwrite = [](int fd, const void* b, size_t, off_t o) -> ssize_t {
+    if (++calls == 1) return ::pwrite(fd, b, 3, o);
+    errno = ENOSPC;
+    return -1;
+  };
+  for (bool positioned : {false, true}) {
+    SCOPED_TRACE(positioned ? "pwrite" : "write");
+    calls = 0;
+    int fd = file_open("REPORT.TXT", O_RDWR | O_CREAT | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    set_file_ops(ops);
+    size_t put = 99;
+    EXPECT_FALSE(positioned ? file_pwrite(fd, "LINE 1\r\n", 8, 0, &put) : file_write(fd, "LINE 1\r\n", 8, &put));
+    EXPECT_EQ(put, 3u);
+    EXPECT_EQ(critical_error.error_code, kCritWriteFault);
+    reset_file_ops();
+    // Room again: the rest, and only the rest, completes the line.
+    EXPECT_TRUE(positioned ? file_pwrite(fd, "LINE 1\r\n" + put, 8 - put, static_cast<off_t>(put), &put)
+                           : file_write(fd, "LINE 1\r\n" + put, 8 - put, &put));
+    EXPECT_EQ(put, 5u);
+    file_close(fd);
+    std::ifstream in("REPORT.TXT", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "LINE 1\r\n");
+  }
+}
+
+// A printer on a named pipe whose reader went away: the write fails as a
+// device write fault (the printer error follows), and the program lives on.
+TEST_F(InProgramDir, PipeWithoutAReaderIsADeviceWriteFault) {
+  ignore_broken_pipes();
+  fs::create_directories("dosdevices");
+  ASSERT_EQ(::mkfifo("dosdevices/lpt1", 0600), 0);
+  int reader = ::open("dosdevices/lpt1", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int fd = file_open_host(dos_device_host("LPT1"), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(file_write(fd, "HEADER\r\n", 8));
+  ::close(reader);
+  size_t put = 99;
+  EXPECT_FALSE(file_write(fd, "LINE 1\r\n", 8, &put));
+  EXPECT_EQ(errno, EPIPE);
+  EXPECT_EQ(put, 0u);
+  file_close(fd);
+  EXPECT_TRUE(critical_error.pending);
+  EXPECT_EQ(critical_error.error_code, kCritWriteFault);
+  EXPECT_NE(critical_error.device_word & kCharacterDevice, 0);
 }
 
 TEST_F(InProgramDir, ReadFaultIsCode11) {

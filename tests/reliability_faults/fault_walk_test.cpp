@@ -1,7 +1,10 @@
 // Every write path of the program with a file fault injected at each of its
 // calls in turn: the user is told (the critical-error text, a DOS error or the
 // printer error in the error box), a key retries, and once the fault has
-// cleared the directory holds exactly what a run without faults leaves.
+// cleared the directory holds exactly what a run without faults leaves. The
+// faults are failed calls, short writes on a nearly full disk (half a write
+// gets out, the next call fails: a retry must send only the rest), failed
+// removals and opens refused for want of permission.
 #include <cstdio>
 #include <cstdlib>
 
@@ -101,8 +104,10 @@ struct FaultCase {
 
 const FaultCase kCases[] = {
     {FaultKind::Write, {EIO, ENOSPC, EROFS}},
+    {FaultKind::ShortWrite, {ENOSPC, EIO}},
     {FaultKind::Fsync, {EIO}},
     {FaultKind::Rename, {EIO}},
+    {FaultKind::Unlink, {EIO, EACCES}},
     {FaultKind::Open, {EACCES}},
 };
 
@@ -115,12 +120,13 @@ bool message_fits(int err, const std::string& text) {
     case EIO:
     case ENOSPC: return has("Disk Error on Drive") && (has("Write fault") || has("Read fault"));
     case EROFS: return has("Disk Error on Drive") && has("protected");
-    case EACCES: return has("Access denied") || has("Insert diskette containing the file");
+    case EACCES: return has("Access denied");
   }
   return false;
 }
 
-class FaultWalkTest : public ::testing::Test {
+// One test per kind of fault, so that each stays a run of its own.
+class FaultWalkTest : public ::testing::TestWithParam<FaultCase> {
  protected:
   static void SetUpTestSuite() {
     root_ = std::filesystem::temp_directory_path() / ("th_faults_" + std::to_string(::getpid()));
@@ -150,52 +156,63 @@ std::filesystem::path template_for(const std::filesystem::path& root, const Writ
   return dir;
 }
 
-TEST_F(FaultWalkTest, EveryFaultPointIsReportedRetriedAndLeavesTheFaultFreeTables) {
+TEST_P(FaultWalkTest, EveryFaultPointIsReportedRetriedAndLeavesTheFaultFreeTables) {
+  const FaultCase& fc = GetParam();
   const std::filesystem::path run = root_ / "run";
   long total = 0, walked = 0, absorbed = 0;
   for (const WritePath& path : kPaths) {
     SCOPED_TRACE(path.name);
     const std::filesystem::path templ = template_for(root_, path);
     if (::testing::Test::HasFatalFailure()) return;
-    long path_total = 0;
-    for (const FaultCase& fc : kCases) {
-      RunResult clean = run_program(templ, run, path.script, fc.kind);
-      ASSERT_FALSE(clean.fired);
-      ASSERT_EQ(clean.ended.rfind("child", 0), std::string::npos) << clean.ended;
-      ASSERT_EQ(clean.unanswered, "") << clean.ended;
-      const DirSnapshot want = snapshot(run);
-      const std::vector<long> points = fault_points(clean.calls);
-      for (long n : points) {
-        const int err = fc.errs[static_cast<std::size_t>(n - 1) % fc.errs.size()];
-        SCOPED_TRACE(std::string(fault_kind_name(fc.kind)) + " " + std::to_string(n) + " of " +
-                     std::to_string(clean.calls) + " failing with " + errno_name(err));
-        RunResult r = run_program(templ, run, path.script, fc.kind, n, err);
-        ASSERT_TRUE(r.fired) << r.ended;
-        std::string shown;
-        for (const std::string& b : r.boxes) shown += "[" + b + "] ";
-        // A fault the program gets round by itself (a table opened read-only
-        // and reopened for writing when the write comes) needs no message; it
-        // must then leave exactly what the fault-free run leaves.
-        if (r.boxes.empty()) {
-          ++absorbed;
-        } else {
-          EXPECT_EQ(r.unanswered, "") << "the program went on without a message";
-          EXPECT_TRUE(message_fits(err, r.boxes[0])) << r.boxes[0];
-        }
-        EXPECT_EQ(r.ended, clean.ended) << "messages: " << shown << " failed on " << r.failed_on;
-        EXPECT_EQ(differences(want, snapshot(run)), "") << "messages: " << shown << " failed on " << r.failed_on;
-        if (::testing::Test::HasFailure()) return;
+    RunResult clean = run_program(templ, run, path.script, fc.kind);
+    ASSERT_FALSE(clean.fired);
+    ASSERT_EQ(clean.ended.rfind("child", 0), std::string::npos) << clean.ended;
+    ASSERT_EQ(clean.unanswered, "") << clean.ended;
+    const DirSnapshot want = snapshot(run);
+    const std::vector<long> points = fault_points(clean.calls);
+    for (long n : points) {
+      const int err = fc.errs[static_cast<std::size_t>(n - 1) % fc.errs.size()];
+      SCOPED_TRACE(std::string(fault_kind_name(fc.kind)) + " " + std::to_string(n) + " of " +
+                   std::to_string(clean.calls) + " failing with " + errno_name(err));
+      RunResult r = run_program(templ, run, path.script, fc.kind, n, err);
+      ASSERT_TRUE(r.fired) << r.ended;
+      std::string shown;
+      for (const std::string& b : r.boxes) shown += "[" + b + "] ";
+      // A fault the program gets round by itself (a table opened read-only
+      // and reopened for writing when the write comes) needs no message; it
+      // must then leave exactly what the fault-free run leaves.
+      if (r.boxes.empty()) {
+        ++absorbed;
+      } else {
+        EXPECT_EQ(r.unanswered, "") << "the program went on without a message";
+        EXPECT_TRUE(message_fits(err, r.boxes[0])) << r.boxes[0];
       }
-      std::printf("%-26s %-6s fault points: %ld, walked %zu\n", path.name, fault_kind_name(fc.kind), clean.calls,
-                  points.size());
-      path_total += clean.calls;
-      walked += static_cast<long>(points.size());
+      EXPECT_EQ(r.ended, clean.ended) << "messages: " << shown << " failed on " << r.failed_on;
+      EXPECT_EQ(differences(want, snapshot(run)), "") << "messages: " << shown << " failed on " << r.failed_on;
+      if (::testing::Test::HasFailure()) return;
     }
-    std::printf("%-26s all kinds    fault points: %ld\n", path.name, path_total);
-    total += path_total;
+    std::printf("%-26s %-11s fault points: %ld, walked %zu\n", path.name, fault_kind_name(fc.kind), clean.calls,
+                points.size());
+    total += clean.calls;
+    walked += static_cast<long>(points.size());
   }
-  std::printf("fault points in all: %ld, walked %ld (%ld of them got round without a message)\n", total, walked,
-              absorbed);
+  std::printf("%s fault points in all: %ld, walked %ld (%ld of them got round without a message)\n",
+              fault_kind_name(fc.kind), total, walked, absorbed);
 }
+
+std::string kind_test_name(const ::testing::TestParamInfo<FaultCase>& info) {
+  switch (info.param.kind) {
+    case FaultKind::Open: return "Open";
+    case FaultKind::Read: return "Read";
+    case FaultKind::Write: return "Write";
+    case FaultKind::ShortWrite: return "ShortWrite";
+    case FaultKind::Fsync: return "Fsync";
+    case FaultKind::Rename: return "Rename";
+    case FaultKind::Unlink: return "Unlink";
+  }
+  return "Other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FaultWalkTest, ::testing::ValuesIn(kCases), kind_test_name);
 
 }  // namespace

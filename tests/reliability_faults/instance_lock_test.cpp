@@ -8,9 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
+#include "core/main_menu.h"
+#include "lock_holder.h"
 #include "program_run.h"
 
 namespace {
@@ -147,6 +151,157 @@ TEST_F(InstanceLockTest, TheLockHoldsTheOwnersIdAndIsTakenOnceWithinOneProcess) 
 TEST_F(InstanceLockTest, AReadOnlyPlaceIsNoObstacle) {
   // Where no lock file can be made, this copy cannot write there either: it goes on.
   EXPECT_EQ(instance_lock_take((dir_ / "no such folder" / "TALHND.LCK").string()), -1);
+}
+
+// Whatever stands under the lock file's name, the file it leads to keeps its
+// bytes: a link is replaced by a lock file of its own, and a file that is not
+// only a process id (another file's second name, foreign text) is locked as it
+// is, never truncated. The lock is held all the same.
+TEST_F(InstanceLockTest, ALockFileIsNeverAWayToWriteAnotherFile) {
+  namespace fs = std::filesystem;
+  const fs::path lock = dir_ / "TALHND.LCK";
+  const fs::path victim = dir_ / "precious.txt";
+  const std::string bytes = "years of notes\n";
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& lock, const fs::path& victim);
+    bool replaced;  // the name now holds a lock file of its own
+  } cases[] = {
+      {"symbolic link", [](const fs::path& l, const fs::path& v) { fs::create_symlink(v, l); }, true},
+      {"dangling symbolic link",
+       [](const fs::path& l, const fs::path& v) { fs::create_symlink(v.string() + ".new", l); }, true},
+      {"second name", [](const fs::path& l, const fs::path& v) { fs::create_hard_link(v, l); }, false},
+      {"foreign text", [](const fs::path& l, const fs::path&) { std::ofstream(l) << "years of notes\n"; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(lock);
+    std::ofstream(victim, std::ios::binary) << bytes;
+    c.make(lock, victim);
+    ASSERT_EQ(instance_lock_take(lock.string()), 0);
+    EXPECT_EQ(lock_seen_from_outside(lock.string()), ::getpid());  // held
+    std::ifstream in(victim, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, bytes);
+    EXPECT_FALSE(fs::exists(victim.string() + ".new"));
+    EXPECT_FALSE(fs::is_symlink(lock));
+    if (c.replaced) {
+      std::ifstream id(lock);
+      long pid = 0;
+      id >> pid;
+      EXPECT_EQ(pid, static_cast<long>(::getpid()));
+    }
+    release_instance_locks();
+  }
+}
+
+// A copy that runs on a collection, held in a child process: the real program
+// from start-up into its main menu, waiting there for a key that never comes.
+class RunningCopy {
+ public:
+  explicit RunningCopy(const std::filesystem::path& dir) {
+    int ready[2], keys[2];
+    if (::pipe(ready) != 0 || ::pipe(keys) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(keys[1]);
+      run(dir, ready[1], keys[0]);
+    }
+    ::close(ready[1]);
+    ::close(keys[0]);
+    keys_ = keys[1];
+    char ok = 0;
+    if (::read(ready[0], &ok, 1) != 1) stop();
+    ::close(ready[0]);
+  }
+  ~RunningCopy() { stop(); }
+  pid_t pid() const { return pid_; }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (keys_ >= 0) ::close(keys_);
+    pid_ = 0;
+    keys_ = -1;
+  }
+
+ private:
+  // Says it is ready at the first key it waits for, then waits for ever.
+  class WaitingFrontEnd : public ScriptedFrontEnd {
+   public:
+    int ready = -1, keys = -1;
+    int read_key() override {
+      if (ready >= 0) {
+        char r = 'r';
+        if (::write(ready, &r, 1) != 1) ::_exit(1);
+        ::close(ready);
+        ready = -1;
+      }
+      char k;
+      if (::read(keys, &k, 1) != 1) ::_exit(0);
+      ::_exit(0);
+    }
+    bool key_waiting() override { return false; }
+  };
+  [[noreturn]] static void run(const std::filesystem::path& dir, int ready, int keys) {
+    std::filesystem::current_path(dir);
+    WaitingFrontEnd fe;
+    fe.ready = ready;
+    fe.keys = keys;
+    set_front_end(&fe);
+    wn_startup();
+    select_edition(3);
+    set_exit_hook([](int) { ::_exit(1); });
+    std::string program = (dir / "TALHNDH.EXE").string();
+    char* args[] = {program.data(), nullptr};
+    start_up(1, args);
+    install_screens();
+    main_menu();
+  }
+  pid_t pid_ = 0;
+  int keys_ = -1;
+};
+
+// Copy A runs on its collection. Copy B, started on a program directory of its
+// own, switches its data drive to an entry that leads to A's collection: it is
+// refused with A's process id, keeps its own data drive, and nothing of A's
+// collection changes.
+TEST_F(InstanceLockTest, ASecondCopyCannotSwitchOntoTheFirstsCollection) {
+  namespace fs = std::filesystem;
+  const fs::path other = dir_.string() + "_b";
+  fs::remove_all(other);
+  fs::create_directories(other / "dosdevices");
+  std::string why;
+  ASSERT_TRUE(make_sample(other.string(), 1, true, &why)) << why;
+  std::ofstream(other / "TALHNDH.EXE") << "MZ";
+  std::ofstream(other / "TALHND.EXE") << "MZ";
+  fs::create_directory_symlink(dir_, other / "dosdevices" / "d:");
+
+  RunningCopy a(dir_);
+  ASSERT_GT(a.pid(), 0);
+  const DirSnapshot before = snapshot(dir_);
+  const DirSnapshot before_b = snapshot(other);
+
+  // Configuration, Change Data Drive, D.
+  const std::string to_d = "Up Up Enter Down Enter d Enter";
+  auto [waiting, message] = scripted_run(other, to_d);
+  EXPECT_EQ(waiting, 3);
+  EXPECT_NE(message.find("The collection on drive D: is in use by process " + std::to_string(a.pid()) + "."),
+            std::string::npos)
+      << message;
+  // After the message: the entry screen and its save, then the way out.
+  auto [status, screen] = scripted_run(other, to_d + " Enter Down Enter g Esc Up Enter");
+  EXPECT_EQ(status, 0) << screen;
+  EXPECT_EQ(differences(before, snapshot(dir_)), "");
+  const DirSnapshot after_b = snapshot(other);
+  EXPECT_NE(after_b.at("HKCARDS.DBF"), before_b.at("HKCARDS.DBF"));  // B's card went to B's own collection
+  std::filesystem::current_path(other);
+  EXPECT_EQ(read_record(user_config_name())["DATADIR"], "C");
+  std::filesystem::current_path(std::filesystem::temp_directory_path());
+  fs::remove_all(other);
 }
 
 }  // namespace

@@ -223,3 +223,20 @@ inline RunResult run_program(const std::filesystem::path& templ, const std::file
   }
   return decode(got);
 }
+
+// The real program as a process of its own (talhnd_scripted) in `dir` with a
+// key script and further options: its exit status (3 when the keys ran out)
+// and its last screen.
+inline std::pair<int, std::string> scripted_run(const std::filesystem::path& dir, const std::string& keys,
+                                                const std::string& options = "") {
+  std::string cmd = std::string(TH_SCRIPTED_PROGRAM) + " '" + dir.string() + "' --script '" + keys + "' " + options +
+                    " --screen 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return {-1, "popen failed"};
+  std::string out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = ::pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}

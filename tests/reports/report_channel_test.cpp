@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "fault_plan.h"
 #include "report_test_support.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,36 @@ TEST_F(ChannelTest, RetryAfterAFaultWritesTheLineOnce) {
   EXPECT_EQ(read_bytes(p), kTwoLines + "\f");
   EXPECT_EQ(attempts_of("LINE 1\r\n"), 2u);
   EXPECT_FALSE(report_channel.abandoned);
+}
+
+// A nearly full disk or a printer that stops part way through a line: half
+// of LINE 1 gets out, then the write fails. After the printer error and a key,
+// only the rest of the line is sent: the output equals a run without a fault.
+TEST_F(ChannelTest, AWriteThatStopsPartWayIsResumedWithTheRestOnly) {
+  const struct {
+    const char* printer;
+    std::string closing;
+  } cases[] = {{"FILE", "\r\n\r\n"}, {"LPT1", "\f"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    report_reset_run();
+    fe_.snapshots.clear();
+    settings.PRINTER = c.printer;
+    const bool file = c.printer == std::string("FILE");
+    fs::path p = file ? fs::path("REPORT.TXT") : port_file();
+    if (file) keys("Enter");  // the file name
+    keys("Enter");            // the key that answers the printer error
+    {
+      FaultPlan plan(FaultKind::ShortWrite, 2, ENOSPC);  // the header is write 1
+      ASSERT_TRUE(run_report({"LINE 1", "LINE 2"}));
+      EXPECT_TRUE(plan.fired());
+    }
+    EXPECT_TRUE(fe_.ever_showed(kPrinterError));
+    EXPECT_EQ(fe_.keys_left(), 0u);
+    EXPECT_EQ(read_bytes(p), kTwoLines + c.closing);
+    EXPECT_FALSE(report_channel.abandoned);
+    fs::remove(p);
+  }
 }
 
 TEST_F(ChannelTest, FormFeedFailingAtTheEndIsTriedOnceMoreSilently) {

@@ -1,10 +1,12 @@
 // Makes one chosen call of the file layer fail, for tests.
 //
-// A plan counts the calls of one kind (opens, reads, writes, syncs, renames)
-// that go through the file seam (file_io.h) and makes the n-th of them fail
-// once with a chosen errno; every later call succeeds again, as when a diskette
-// is put back or a full disk is given room. With n = 0 it only counts, which
-// gives the number of fault points of a run. Nothing of this is linked into
+// A plan counts the calls of one kind (opens, reads, writes, syncs, renames,
+// removals) that go through the file seam (file_io.h) and makes the n-th of
+// them fail once with a chosen errno; every later call succeeds again, as when
+// a diskette is put back or a full disk is given room. A short write is a
+// nearly full disk: the n-th write puts out only the first half of its bytes
+// and the next write fails with the errno (a write of one byte just fails).
+// With n = 0 it only counts, which gives the number of fault points of a run. Nothing of this is linked into
 // the program: the seam's function table is swapped only while a plan is
 // installed.
 #pragma once
@@ -15,15 +17,17 @@
 
 #include "platform/dos/file_io.h"
 
-enum class FaultKind { Open, Read, Write, Fsync, Rename };
+enum class FaultKind { Open, Read, Write, ShortWrite, Fsync, Rename, Unlink };
 
 inline const char* fault_kind_name(FaultKind k) {
   switch (k) {
     case FaultKind::Open: return "open";
     case FaultKind::Read: return "read";
     case FaultKind::Write: return "write";
+    case FaultKind::ShortWrite: return "short write";
     case FaultKind::Fsync: return "fsync";
     case FaultKind::Rename: return "rename";
+    case FaultKind::Unlink: return "unlink";
   }
   return "?";
 }
@@ -54,6 +58,7 @@ class FaultPlan {
     ops.write = &FaultPlan::write_;
     ops.fsync = &FaultPlan::fsync_;
     ops.rename = &FaultPlan::rename_;
+    ops.unlink = &FaultPlan::unlink_;
     set_file_ops(ops);
   }
   ~FaultPlan() {
@@ -81,6 +86,7 @@ class FaultPlan {
     long calls = 0;
     bool fired = false;
     bool paused = false;
+    bool fail_next_write = false;  // the error that follows a short write
     std::string failed_on;
     std::function<void()> fire;
   };
@@ -110,13 +116,32 @@ class FaultPlan {
     if (hit(FaultKind::Read, fd_name(fd))) return -1;
     return system_file_ops().pread(fd, b, n, o);
   }
-  static ssize_t pwrite_(int fd, const void* b, size_t n, off_t o) {
+  // How much of a write of `n` bytes gets out: all of it, a short count, or
+  // -1 for a failure (errno set).
+  static ssize_t write_allowance(int fd, size_t n) {
+    State& s = state();
+    if (s.fail_next_write) {
+      s.fail_next_write = false;
+      errno = s.err;
+      return -1;
+    }
     if (hit(FaultKind::Write, fd_name(fd))) return -1;
-    return system_file_ops().pwrite(fd, b, n, o);
+    if (hit(FaultKind::ShortWrite, fd_name(fd))) {
+      if (n < 2) return -1;
+      s.fail_next_write = true;
+      return static_cast<ssize_t>(n / 2);
+    }
+    return static_cast<ssize_t>(n);
+  }
+  static ssize_t pwrite_(int fd, const void* b, size_t n, off_t o) {
+    ssize_t allowed = write_allowance(fd, n);
+    if (allowed < 0) return -1;
+    return system_file_ops().pwrite(fd, b, static_cast<size_t>(allowed), o);
   }
   static ssize_t write_(int fd, const void* b, size_t n) {
-    if (hit(FaultKind::Write, fd_name(fd))) return -1;
-    return system_file_ops().write(fd, b, n);
+    ssize_t allowed = write_allowance(fd, n);
+    if (allowed < 0) return -1;
+    return system_file_ops().write(fd, b, static_cast<size_t>(allowed));
   }
   static int fsync_(int fd) {
     if (hit(FaultKind::Fsync, fd_name(fd))) return -1;
@@ -125,5 +150,9 @@ class FaultPlan {
   static int rename_(const char* from, const char* to) {
     if (hit(FaultKind::Rename, std::string(from) + " -> " + to)) return -1;
     return system_file_ops().rename(from, to);
+  }
+  static int unlink_(const char* path) {
+    if (hit(FaultKind::Unlink, path)) return -1;
+    return system_file_ops().unlink(path);
   }
 };

@@ -10,7 +10,7 @@
 
 struct CriticalErrorState {
   bool pending = false;
-  uint16_t device_word = 0;   // bit 15 clear: disk, drive number in the low bits
+  uint16_t device_word = 0;   // bit 15 clear: disk, drive number in the low byte
   uint8_t error_code = 0;     // DOS critical-error code 0..12
   uint16_t last_dos_error = 0;  // code of the latest failing DOS call
 };
@@ -25,6 +25,8 @@ void raise_critical_error(uint16_t device_word, uint8_t error_code);
 void set_last_dos_error(uint16_t code);
 
 constexpr uint16_t kCharacterDevice = 0x8000;
+// The drive number (0 for A .. 25 for Z) in a disk's device word.
+constexpr uint16_t kDriveNumberMask = 0x00ff;
 constexpr uint8_t kCritWriteProtect = 0;
 constexpr uint8_t kCritNotReady = 2;
 constexpr uint8_t kCritOutOfPaper = 9;

@@ -1,5 +1,6 @@
 #include "platform/dos/devices.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -48,4 +49,11 @@ std::string dos_device_host(const std::string& name) {
   }
   if (int com = unit_of(name, "COM")) return "/dev/ttyS" + std::to_string(com - 1);
   return name;
+}
+
+void ignore_broken_pipes() {
+  struct sigaction sa = {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGPIPE, &sa, nullptr);
 }

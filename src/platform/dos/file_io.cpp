@@ -33,8 +33,10 @@ HandleInfo handle_info(int fd) {
   return it == g_handles.end() ? HandleInfo{} : it->second;
 }
 
+// A disk's device word carries its drive number in the low byte, so that
+// drives Q to Z keep their own letters.
 uint16_t device_word(const HandleInfo& h) {
-  return h.character_device ? kCharacterDevice : static_cast<uint16_t>(h.drive & 0x0f);
+  return h.character_device ? kCharacterDevice : static_cast<uint16_t>(h.drive & kDriveNumberMask);
 }
 
 // Turns a failed call's errno into what DOS would have reported for it.
@@ -51,6 +53,10 @@ void record_failure(int err, const HandleInfo& h, bool writing) {
       return;
     case ENOSPC:
       raise_critical_error(device_word(h), h.character_device ? kCritOutOfPaper : kCritWriteFault);
+      return;
+    case EPIPE:
+      // A pipe or spooler whose reader went away is a printer that stopped taking output.
+      raise_critical_error(device_word(h), kCritWriteFault);
       return;
     default:
       set_last_dos_error(static_cast<uint16_t>(dos_error_from_errno(err)));
@@ -72,6 +78,20 @@ std::string folder_of(const std::string& host) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return host.substr(0, slash);
+}
+
+// The drive a host path lies on: dosdevices/x:/... is drive X, anything else
+// the program directory's drive C. Files reached by host path (a table's
+// scratch file, a rename, a removal) are then reported on their own drive.
+HandleInfo info_for_host(const std::string& host) {
+  HandleInfo info;
+  static const std::string kDevices = "dosdevices/";
+  if (host.compare(0, kDevices.size(), kDevices) == 0 && host.size() >= kDevices.size() + 2 &&
+      host[kDevices.size() + 1] == ':') {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(host[kDevices.size()])));
+    if (letter >= 'a' && letter <= 'z') info.drive = letter - 'a';
+  }
+  return info;
 }
 
 int open_with_info(const std::string& host, int flags, mode_t mode, HandleInfo info) {
@@ -169,7 +189,7 @@ int file_open(const std::string& dos_name, int flags, mode_t mode) {
 }
 
 int file_open_host(const std::string& host, int flags, mode_t mode) {
-  return open_with_info(host, flags, mode, HandleInfo{});
+  return open_with_info(host, flags, mode, info_for_host(host));
 }
 
 bool file_pread(int fd, void* buf, size_t count, off_t offset, size_t* got) {
@@ -195,35 +215,40 @@ bool file_pread(int fd, void* buf, size_t count, off_t offset, size_t* got) {
 namespace {
 
 // Writes all `count` bytes through `put` (one call of pwrite or write),
-// looping over short counts and EINTR. A call that writes nothing is a full disk.
+// looping over short counts and EINTR. A call that writes nothing is a full
+// disk. `*put` receives how many bytes got out, also when the transfer
+// fails part way, so that a retry sends only the rest.
 template <typename Put>
-bool write_all(int fd, const void* buf, size_t count, Put put) {
+bool write_all(int fd, const void* buf, size_t count, size_t* put, Put one_call) {
   size_t done = 0;
   const auto* p = static_cast<const char*>(buf);
+  bool ok = true;
   while (done < count) {
-    ssize_t n = put(p + done, count - done, done);
+    ssize_t n = one_call(p + done, count - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int err = n < 0 ? errno : ENOSPC;
       record_failure(err, handle_info(fd), true);
       errno = err;
-      return false;
+      ok = false;
+      break;
     }
     done += static_cast<size_t>(n);
   }
-  return true;
+  if (put) *put = done;
+  return ok;
 }
 
 }  // namespace
 
-bool file_pwrite(int fd, const void* buf, size_t count, off_t offset) {
-  return write_all(fd, buf, count, [&](const char* p, size_t n, size_t done) {
+bool file_pwrite(int fd, const void* buf, size_t count, off_t offset, size_t* put) {
+  return write_all(fd, buf, count, put, [&](const char* p, size_t n, size_t done) {
     return g_ops.pwrite(fd, p, n, offset + static_cast<off_t>(done));
   });
 }
 
-bool file_write(int fd, const void* buf, size_t count) {
-  return write_all(fd, buf, count, [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
+bool file_write(int fd, const void* buf, size_t count, size_t* put) {
+  return write_all(fd, buf, count, put, [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
 }
 
 bool file_sync(int fd) {
@@ -249,7 +274,7 @@ bool file_truncate(int fd, off_t length) {
 bool file_rename(const std::string& from_host, const std::string& to_host) {
   if (g_ops.rename(from_host.c_str(), to_host.c_str()) == 0) return true;
   int err = errno;
-  record_failure(err, HandleInfo{}, true);
+  record_failure(err, info_for_host(to_host), true);
   errno = err;
   return false;
 }
@@ -257,7 +282,7 @@ bool file_rename(const std::string& from_host, const std::string& to_host) {
 bool file_remove(const std::string& host) {
   if (g_ops.unlink(host.c_str()) == 0) return true;
   int err = errno;
-  record_failure(err, HandleInfo{}, true);
+  record_failure(err, info_for_host(host), true);
   errno = err;
   return false;
 }
@@ -285,7 +310,7 @@ bool file_sync_dir(const std::string& host) {
   int fd = g_ops.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) {
     int err = errno;
-    record_failure(err, HandleInfo{}, false);
+    record_failure(err, info_for_host(host), false);
     errno = err;
     return false;
   }
@@ -293,7 +318,7 @@ bool file_sync_dir(const std::string& host) {
   int err = errno;
   g_ops.close(fd);
   if (!ok) {
-    record_failure(err, HandleInfo{}, true);
+    record_failure(err, info_for_host(host), true);
     errno = err;
   }
   return ok;

@@ -58,9 +58,11 @@ int file_open_host(const std::string& host, int flags, mode_t mode = 0644);
 
 // Whole transfers: they loop over short counts and EINTR; false after recording
 // the error. A read that meets the end of the file early reports `*got` < count.
+// A write reports in `*put` how many bytes got out, all of them or those before
+// the failure: a retry sends only the rest, never a part twice.
 bool file_pread(int fd, void* buf, size_t count, off_t offset, size_t* got = nullptr);
-bool file_pwrite(int fd, const void* buf, size_t count, off_t offset);
-bool file_write(int fd, const void* buf, size_t count);
+bool file_pwrite(int fd, const void* buf, size_t count, off_t offset, size_t* put = nullptr);
+bool file_write(int fd, const void* buf, size_t count, size_t* put = nullptr);
 bool file_sync(int fd);
 bool file_truncate(int fd, off_t length);
 bool file_rename(const std::string& from_host, const std::string& to_host);

@@ -38,6 +38,10 @@ Window* wn_create(int page, int row, int col, int width, int height, uint8_t tex
                   uint8_t border_attr);
 // Puts back what the window covered. nullptr and unknown windows are ignored.
 void wn_close(Window* w);
+// A mark of the windows open now, and the closing, newest first, of every
+// window created after it: a screen left half way leaves none of its windows.
+uint64_t wn_mark();
+void wn_close_since(uint64_t mark);
 
 // Centred on the top border in the border attribute; nothing when the text
 // does not fit between the corners or the window has no border.

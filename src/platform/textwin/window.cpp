@@ -19,6 +19,7 @@
 namespace {
 
 std::vector<Window*> g_stack;  // oldest first
+uint64_t g_next_serial = 1;
 Cell g_background[kScreenRows][kScreenCols];
 uint8_t g_box[6] = {218, 191, 196, 179, 192, 217};  // ul ur h v ll lr
 
@@ -154,6 +155,7 @@ Window* wn_create(int page, int row, int col, int width, int height, uint8_t tex
   w->text_attr = text_attr;
   w->border_attr = border_attr;
   w->cells.assign(static_cast<size_t>(w->outer_width * w->outer_height), Cell{});
+  w->serial = g_next_serial++;
   draw_frame(w);
   g_stack.push_back(w);
   Screen& s = video_memory();
@@ -172,6 +174,15 @@ void wn_close(Window* w) {
     for (int c = w->left; c < w->left + w->outer_width; ++c) s.cells[r][c] = shown_source(r, c);
   delete w;
   vid_changed();
+}
+
+uint64_t wn_mark() { return g_next_serial; }
+
+void wn_close_since(uint64_t mark) {
+  std::vector<Window*> newer;
+  for (Window* w : g_stack)
+    if (w->serial >= mark) newer.push_back(w);
+  for (auto it = newer.rbegin(); it != newer.rend(); ++it) wn_close(*it);
 }
 
 void wn_title(Window* w, std::string_view text) {
