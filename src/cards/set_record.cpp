@@ -39,10 +39,8 @@ bool known_letter(char letter) { return (letter >= '0' && letter <= '9') || (let
 
 int32_t value_records(SetLimits& limits, char letter) {
   int32_t& n = limits.value_records[static_cast<unsigned char>(letter)];
-  if (n == kUnknown) {
-    const std::string name = value_file_name(letter);
-    n = known_letter(letter) && probe_file(name) == 0 ? table_records(name) : kNoTable;
-  }
+  // A value table named by a letter is waited for like every file a set needs.
+  if (n == kUnknown) n = known_letter(letter) ? table_records(value_file_name(letter)) : kNoTable;
   return n;
 }
 

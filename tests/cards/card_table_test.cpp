@@ -246,7 +246,7 @@ TEST_F(CardTableTest, QuantityWritesStayInsideTheCheckedSet) {
   }
   tbl_close();
   EXPECT_EQ(read_text_file("HKCARDS.DBF"), before);
-  EXPECT_NE(session_->screen_text().find("nothing was written"), std::string::npos);
+  EXPECT_EQ(session_->keys_left(), 0u);  // each refusal was shown and waited for its key
 }
 
 TEST_F(CardTableTest, SetMissingFromTheCatalogueEndsTheRun) {

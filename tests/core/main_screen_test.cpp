@@ -134,7 +134,7 @@ TEST_F(MainScreenTest, MenusHideTheCursorAfterAField) {
   } cases[] = {
       {"", false},
       {"Up Up Enter Down Enter", true},        // the data-drive field is open
-      {"Up Up Enter Down Enter d Enter", false},  // back in the main menu
+      {"Up Up Enter Down Enter d Enter Enter", false},  // kept although not ready; back in the main menu
       {"Up Up Enter Down Enter Enter Down", false},  // the bar moved after it
   };
   for (const auto& c : cases) {

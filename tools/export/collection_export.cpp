@@ -28,20 +28,11 @@ namespace {
 const char* const kColumns[kExportColumns] = {"Source", "Set",       "Card",      "Name", "Good",  "Very Good",
                                               "Excellent", "Near Mint", "Mint", "Copies", "Value"};
 
-// One run of a set's cards: value records from first_value on in the value
-// table of `letter`, quantity records from first_quantity on.
-struct Segment {
-  char letter = ' ';
-  int64_t first_value = 0;
-  int64_t first_quantity = 0;
-  int64_t count = 0;
-};
-
 struct CatalogSet {
   std::string name;
   int64_t first_card = 0;
   bool complete_sets = false;
-  std::vector<Segment> segments;  // those the segment rule uses
+  std::vector<SetSegment> segments;  // those the segment rule uses
 };
 
 // A card as the program holds it in memory.
@@ -195,7 +186,7 @@ bool read_catalog(ExportRun& run, std::vector<CatalogSet>* sets) {
     set.complete_sets = is_complete_sets(record);
     SetSegment seg[3];
     const int used = set_segments(record, seg);
-    for (int k = 0; k < used; ++k) set.segments.push_back(Segment{seg[k].letter, seg[k].first_value, seg[k].first_quantity, seg[k].count});
+    set.segments.assign(seg, seg + used);
     sets->push_back(set);
   }
   return true;
@@ -203,7 +194,7 @@ bool read_catalog(ExportRun& run, std::vector<CatalogSet>* sets) {
 
 // Base values and name numbers of the set's cards, in card order.
 bool read_values(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards) {
-  for (const Segment& seg : set.segments) {
+  for (const SetSegment& seg : set.segments) {
     if (seg.count <= 0) continue;
     const std::string name = value_file_name(seg.letter, *run.ed);
     if (use_table(run, name) < 0) return false;
@@ -234,7 +225,7 @@ bool read_counts(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards
   int fields[5];
   for (int k = 0; k < 5; ++k) fields[k] = fld_ref(kConditionFields[k]);
   std::size_t i = 0;
-  for (const Segment& seg : set.segments) {
+  for (const SetSegment& seg : set.segments) {
     for (int64_t c = 0; c < seg.count; ++c, ++i) {
       const int64_t rec = stored_quantity_record(layout, seg.first_quantity + c);
       if (rec < 1 || rec > tbl_reccount() || tbl_go(static_cast<int32_t>(rec)) != kTblOk) continue;
