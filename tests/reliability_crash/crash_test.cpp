@@ -103,14 +103,19 @@ class CrashTest : public ::testing::Test {
     return d;
   }
 
-  void run_operation(const Operation& op) {
-    SCOPED_TRACE(op.name);
-    const fs::path pristine = root_ / "pristine";
+  // The demo collection with stand-ins for the two programs.
+  static void make_pristine(const fs::path& pristine) {
     fs::create_directories(pristine);
     std::string why;
     ASSERT_TRUE(make_sample(pristine.string(), 1, true, &why)) << why;
     std::ofstream(pristine / "TALHNDH.EXE") << "MZ";
     std::ofstream(pristine / "TALHND.EXE") << "MZ";
+  }
+
+  void run_operation(const Operation& op) {
+    SCOPED_TRACE(op.name);
+    const fs::path pristine = root_ / "pristine";
+    ASSERT_NO_FATAL_FAILURE(make_pristine(pristine));
     {
       InDirectory in(pristine);
       op.prepare();
@@ -178,11 +183,7 @@ TEST_F(CrashTest, PersonalFileIndexCreation) {
 // only it: everything else stays as the kill left it.
 TEST_F(CrashTest, LeftoversOfAKilledRewriteGoAtTheNextStart) {
   const fs::path pristine = root_ / "pristine";
-  fs::create_directories(pristine);
-  std::string why;
-  ASSERT_TRUE(make_sample(pristine.string(), 1, true, &why)) << why;
-  std::ofstream(pristine / "TALHNDH.EXE") << "MZ";
-  std::ofstream(pristine / "TALHND.EXE") << "MZ";
+  ASSERT_NO_FATAL_FAILURE(make_pristine(pristine));
   const std::string marks = std::string(kPersonal) + " F5 Down Down F5 Down F5";
   const RunResult up_to = run_program(fresh("lead", pristine), marks);
   const RunResult whole = run_program(fresh("clean", pristine), marks + " Esc");

@@ -58,17 +58,7 @@ class InstanceLockTest : public ::testing::Test {
   }
 
   // The real program, as a second copy: its exit status and its last screen.
-  std::pair<int, std::string> run_program_process(const std::string& keys) {
-    std::string cmd = std::string(TH_SCRIPTED_PROGRAM) + " " + dir_.string() + " --script '" + keys +
-                      "' --screen 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-  }
+  std::pair<int, std::string> run_program_process(const std::string& keys) { return scripted_run(dir_, keys); }
 
   void set_data_drive(const std::string& letter) {
     std::filesystem::current_path(dir_);
