@@ -11,6 +11,13 @@
 // is a terminal whose input ended: the program saves and ends by itself.
 // --screen prints the last screen on standard error.
 //
+// --paced (before the keys) gives keys only when the program waits for one,
+// as a user answers what the screen asks; a token "@N" in the script makes the
+// key after it typed ahead instead, noticed once N checks of the keyboard have
+// found nothing (Esc in the middle of a printout). --screens FILE appends the
+// screen to FILE each time the program reads a key, and the last one.
+// --clock "YYYY-MM-DD HH:MM" fixes the date and time report headers show.
+//
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
 // remove), so that tests can interrupt a multi-record write at any point.
@@ -22,8 +29,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -38,6 +47,7 @@
 #include "platform/textwin/keys.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
+#include "reports/report_channel.h"
 #include "screens/install_screens.h"
 
 namespace {
@@ -92,15 +102,50 @@ void install_kill_point() {
   set_file_ops(ops);
 }
 
+// The scripted front end, paced on request: see --paced above.
+class PacedFrontEnd : public ScriptedFrontEnd {
+ public:
+  bool paced = false;
+  std::string screens_file;
+  // Key number (counted from 0 in the script) to the checks it waits for.
+  std::map<std::size_t, long> typeahead;
+  std::size_t pushed = 0;
+
+  bool key_waiting() override {
+    if (!paced) return ScriptedFrontEnd::key_waiting();
+    auto it = typeahead.find(read_);
+    if (it == typeahead.end() || it->second-- > 0) return false;
+    return ScriptedFrontEnd::key_waiting();
+  }
+  int read_key() override {
+    log_screen();
+    ++read_;
+    return ScriptedFrontEnd::read_key();
+  }
+  void log_screen() const {
+    if (screens_file.empty()) return;
+    std::ofstream(screens_file, std::ios::app) << screen_text() << "----\n";
+  }
+
+ private:
+  std::size_t read_ = 0;
+};
+
 // Pushes a script of key names and single typed characters.
-void push_script(ScriptedFrontEnd& fe, const std::string& script) {
+void push_script(PacedFrontEnd& fe, const std::string& script) {
   std::istringstream in(script);
   std::string token;
   while (in >> token) {
+    const std::size_t before = fe.keys_left();
+    if (token.size() > 1 && token[0] == '@') {
+      fe.typeahead[fe.pushed] = std::strtol(token.c_str() + 1, nullptr, 10);
+      continue;
+    }
     if (token.size() == 1)
       fe.push_text(token);
     else
       fe.push_keys(token);
+    fe.pushed += fe.keys_left() - before;
   }
 }
 
@@ -123,7 +168,7 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen] [--lose-terminal]\n");
+               "[--screen] [--lose-terminal] [--paced] [--screens FILE] [--clock \"YYYY-MM-DD HH:MM\"]\n");
   return 2;
 }
 
@@ -132,26 +177,41 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string dir = argv[1];
+  PacedFrontEnd fe;  // outlives the session, which presents on it at its end
   ScriptedSession session;
+  set_front_end(&fe);
+  wn_startup();
   bool print_screen = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--script" && i + 1 < argc) {
-      push_script(session.fe(), argv[++i]);
+    if (a == "--paced") {
+      fe.paced = true;
+    } else if (a == "--clock" && i + 1 < argc) {
+      std::tm when{};
+      if (std::sscanf(argv[++i], "%d-%d-%d %d:%d", &when.tm_year, &when.tm_mon, &when.tm_mday, &when.tm_hour,
+                      &when.tm_min) != 5)
+        return usage();
+      when.tm_year -= 1900;
+      when.tm_mon -= 1;
+      set_report_clock([when] { return when; });
+    } else if (a == "--screens" && i + 1 < argc) {
+      fe.screens_file = argv[++i];
+    } else if (a == "--script" && i + 1 < argc) {
+      push_script(fe, argv[++i]);
     } else if (a == "--keys" && i + 1 < argc) {
       std::ifstream in(argv[++i]);
       std::stringstream all;
       all << in.rdbuf();
-      push_script(session.fe(), all.str());
+      push_script(fe, all.str());
     } else if (a == "--random" && i + 2 < argc) {
       uint64_t seed = std::strtoull(argv[i + 1], nullptr, 10);
       long count = std::strtol(argv[i + 2], nullptr, 10);
-      push_random(session.fe(), seed, count);
+      push_random(fe, seed, count);
       i += 2;
     } else if (a == "--screen") {
       print_screen = true;
     } else if (a == "--lose-terminal") {
-      session.fe().lose_terminal_at_end();
+      fe.lose_terminal_at_end();
     } else {
       return usage();
     }
@@ -178,7 +238,8 @@ int main(int argc, char** argv) {
     if (print_screen) std::fprintf(stderr, "%s\n", e.screen_text().c_str());
     status = 3;
   }
-  if (print_screen && status != 3) std::fprintf(stderr, "%s\n", session.fe().screen_text().c_str());
+  if (print_screen && status != 3) std::fprintf(stderr, "%s\n", fe.screen_text().c_str());
+  fe.log_screen();
   if (std::getenv("TH_COUNT_WRITES")) std::fprintf(stderr, "file changes: %ld\n", g_changes);
   return status;
 }
