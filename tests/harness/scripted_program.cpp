@@ -17,6 +17,9 @@
 // found nothing (Esc in the middle of a printout). --screens FILE appends the
 // screen to FILE each time the program reads a key, and the last one.
 // --clock "YYYY-MM-DD HH:MM" fixes the date and time report headers show.
+// --on-screen TEXT COMMAND runs COMMAND (sh -c) the first time the program
+// waits for a key while the screen shows TEXT: a printer put right while its
+// error is on the screen.
 //
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
@@ -117,8 +120,14 @@ class PacedFrontEnd : public ScriptedFrontEnd {
     if (it == typeahead.end() || it->second-- > 0) return false;
     return ScriptedFrontEnd::key_waiting();
   }
+  std::string on_screen_text, on_screen_command;
+
   int read_key() override {
     log_screen();
+    if (!on_screen_text.empty() && screen_text().find(on_screen_text) != std::string::npos) {
+      on_screen_text.clear();
+      if (std::system(on_screen_command.c_str()) != 0) std::fprintf(stderr, "--on-screen command failed\n");
+    }
     ++read_;
     return ScriptedFrontEnd::read_key();
   }
@@ -168,7 +177,7 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen] [--lose-terminal] [--paced] [--screens FILE] [--clock \"YYYY-MM-DD HH:MM\"]\n");
+               "[--screen] [--lose-terminal] [--paced] [--screens FILE] [--clock \"YYYY-MM-DD HH:MM\"] [--on-screen TEXT COMMAND]\n");
   return 2;
 }
 
@@ -194,6 +203,9 @@ int main(int argc, char** argv) {
       when.tm_year -= 1900;
       when.tm_mon -= 1;
       set_report_clock([when] { return when; });
+    } else if (a == "--on-screen" && i + 2 < argc) {
+      fe.on_screen_text = argv[++i];
+      fe.on_screen_command = argv[++i];
     } else if (a == "--screens" && i + 1 < argc) {
       fe.screens_file = argv[++i];
     } else if (a == "--script" && i + 1 < argc) {
