@@ -150,4 +150,5 @@ void print_reports_menu() {
     default:
       break;
   }
+  report_end_run();
 }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "editions/edition.h"
 #include "platform/dos/console.h"
+#include "platform/dos/cups_printer.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/file_io.h"
 #include "platform/textwin/textwin.h"
@@ -95,6 +97,10 @@ struct Reopen {
   int flags = 0;
 };
 Reopen g_reopen;
+
+// The line after the header is the report's title; a spooler names the job
+// after it.
+bool g_title_line = false;
 
 int open_destination(const std::string& host, int flags) {
   int fd = file_open_host(host, flags, 0644);
@@ -327,9 +333,11 @@ void report_begin() {
   }
   set_line(edition_header(current_edition().number, now));
   report_line(false);
+  g_title_line = true;
 }
 
 void report_line(bool raw) {
+  if (std::exchange(g_title_line, false) && ch.destination == ReportDestination::Port) print_job_title(ch.line_buffer);
   discard_waiting_keys();
   if (ch.abandoned) {
     clear_line();
@@ -365,6 +373,16 @@ void report_printf(const char* format, ...) {
   report_line(false);
 }
 
+void report_end_run() {
+  while (!print_run_end()) {
+    if (kb_char(printer_error_key()) == kEscChar) {
+      ch.abandoned = true;
+      ch.printer_abandoned = true;
+      print_job_cancel();
+    }
+  }
+}
+
 void report_end() {
   if (ch.destination == ReportDestination::Screen) {
     if (!ch.abandoned) kb_getkey();  // the finished report stays until a key
@@ -378,6 +396,8 @@ void report_end() {
   if (!ch.abandoned) close_handle();
   close_progress_window();
   if (ch.abandoned && !ch.file_cancelled) {
+    // A spooled job is cancelled instead: no half-sent report reaches paper.
+    if (ch.destination == ReportDestination::Port) print_job_cancel();
     // An abandoned printout still gets its page ejected, once, without retries.
     if (!write_destination(dos_text(closing)) && !ch.printer_abandoned) printer_error_key();
     clear_line();

@@ -61,6 +61,12 @@ void report_end();
 // Formats into line_buffer (cut to what it holds), then report_line(false).
 void report_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The end of a run of the report menu (all the reports of one choice): a
+// printout spooled to CUPS is one job for the run, sent to the printer now.
+// A job the server refuses or loses gives the printer error: any key sends
+// it again, Esc cancels it.
+void report_end_run();
+
 // What the report menu does each time it is entered: a fresh run, whose first
 // file report asks for the file name again.
 void report_reset_run();

@@ -1,7 +1,7 @@
 // The edition's program run from a key script instead of a terminal.
 //
 //   talhnd_scripted <program dir> [--script "Down Enter g Esc"] [--keys FILE]
-//                   [--random SEED COUNT] [--screen] [--lose-terminal] [--no-typeahead]
+//                   [--random SEED COUNT] [--screen] [--lose-terminal]
 //
 // --script and --keys give key names and single typed characters (as the
 // screen tests write them); --random adds COUNT keys drawn from the keys the
@@ -10,9 +10,16 @@
 // when the keys run out (status 3). With --lose-terminal the end of the keys
 // is a terminal whose input ended: the program saves and ends by itself.
 // --screen prints the last screen on standard error.
-// Keys count as typed ahead (a report that looks for waiting keys finds
-// them) unless --no-typeahead makes each key arrive only when the program
-// waits for one, as a user answers a message.
+//
+// --paced (before the keys) gives keys only when the program waits for one,
+// as a user answers what the screen asks; a token "@N" in the script makes the
+// key after it typed ahead instead, noticed once N checks of the keyboard have
+// found nothing (Esc in the middle of a printout). --screens FILE appends the
+// screen to FILE each time the program reads a key, and the last one.
+// --clock "YYYY-MM-DD HH:MM" fixes the date and time report headers show.
+// --on-screen TEXT COMMAND runs COMMAND (sh -c) the first time the program
+// waits for a key while the screen shows TEXT: a printer put right while its
+// error is on the screen.
 //
 // TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
 // that changes a file (write, positioned write, sync, rename, truncate,
@@ -25,8 +32,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -41,6 +50,7 @@
 #include "platform/textwin/keys.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
+#include "reports/report_channel.h"
 #include "screens/install_screens.h"
 
 namespace {
@@ -95,15 +105,56 @@ void install_kill_point() {
   set_file_ops(ops);
 }
 
+// The scripted front end, paced on request: see --paced above.
+class PacedFrontEnd : public ScriptedFrontEnd {
+ public:
+  bool paced = false;
+  std::string screens_file;
+  // Key number (counted from 0 in the script) to the checks it waits for.
+  std::map<std::size_t, long> typeahead;
+  std::size_t pushed = 0;
+
+  bool key_waiting() override {
+    if (!paced) return ScriptedFrontEnd::key_waiting();
+    auto it = typeahead.find(read_);
+    if (it == typeahead.end() || it->second-- > 0) return false;
+    return ScriptedFrontEnd::key_waiting();
+  }
+  std::string on_screen_text, on_screen_command;
+
+  int read_key() override {
+    log_screen();
+    if (!on_screen_text.empty() && screen_text().find(on_screen_text) != std::string::npos) {
+      on_screen_text.clear();
+      if (std::system(on_screen_command.c_str()) != 0) std::fprintf(stderr, "--on-screen command failed\n");
+    }
+    ++read_;
+    return ScriptedFrontEnd::read_key();
+  }
+  void log_screen() const {
+    if (screens_file.empty()) return;
+    std::ofstream(screens_file, std::ios::app) << screen_text() << "----\n";
+  }
+
+ private:
+  std::size_t read_ = 0;
+};
+
 // Pushes a script of key names and single typed characters.
-void push_script(ScriptedFrontEnd& fe, const std::string& script) {
+void push_script(PacedFrontEnd& fe, const std::string& script) {
   std::istringstream in(script);
   std::string token;
   while (in >> token) {
+    const std::size_t before = fe.keys_left();
+    if (token.size() > 1 && token[0] == '@') {
+      fe.typeahead[fe.pushed] = std::strtol(token.c_str() + 1, nullptr, 10);
+      continue;
+    }
     if (token.size() == 1)
       fe.push_text(token);
     else
       fe.push_keys(token);
+    fe.pushed += fe.keys_left() - before;
   }
 }
 
@@ -123,17 +174,10 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
   }
 }
 
-// The scripted screen, with keys that may be kept from counting as typed ahead.
-class HarnessFrontEnd : public ScriptedFrontEnd {
- public:
-  bool typeahead = true;
-  bool key_waiting() override { return typeahead && ScriptedFrontEnd::key_waiting(); }
-};
-
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen] [--lose-terminal] [--no-typeahead]\n");
+               "[--screen] [--lose-terminal] [--paced] [--no-typeahead] [--screens FILE] [--clock \"YYYY-MM-DD HH:MM\"] [--on-screen TEXT COMMAND]\n");
   return 2;
 }
 
@@ -142,12 +186,31 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string dir = argv[1];
-  HarnessFrontEnd fe;
+  PacedFrontEnd fe;  // outlives the session, which presents on it at its end
+  ScriptedSession session;
   set_front_end(&fe);
+  wn_startup();
   bool print_screen = false;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--script" && i + 1 < argc) {
+    // Without typed-ahead marks, paced keys are keys that never count as
+    // typed ahead: each arrives only when the program waits for one.
+    if (a == "--paced" || a == "--no-typeahead") {
+      fe.paced = true;
+    } else if (a == "--clock" && i + 1 < argc) {
+      std::tm when{};
+      if (std::sscanf(argv[++i], "%d-%d-%d %d:%d", &when.tm_year, &when.tm_mon, &when.tm_mday, &when.tm_hour,
+                      &when.tm_min) != 5)
+        return usage();
+      when.tm_year -= 1900;
+      when.tm_mon -= 1;
+      set_report_clock([when] { return when; });
+    } else if (a == "--on-screen" && i + 2 < argc) {
+      fe.on_screen_text = argv[++i];
+      fe.on_screen_command = argv[++i];
+    } else if (a == "--screens" && i + 1 < argc) {
+      fe.screens_file = argv[++i];
+    } else if (a == "--script" && i + 1 < argc) {
       push_script(fe, argv[++i]);
     } else if (a == "--keys" && i + 1 < argc) {
       std::ifstream in(argv[++i]);
@@ -163,8 +226,6 @@ int main(int argc, char** argv) {
       print_screen = true;
     } else if (a == "--lose-terminal") {
       fe.lose_terminal_at_end();
-    } else if (a == "--no-typeahead") {
-      fe.typeahead = false;
     } else {
       return usage();
     }
@@ -192,8 +253,7 @@ int main(int argc, char** argv) {
     status = 3;
   }
   if (print_screen && status != 3) std::fprintf(stderr, "%s\n", fe.screen_text().c_str());
+  fe.log_screen();
   if (std::getenv("TH_COUNT_WRITES")) std::fprintf(stderr, "file changes: %ld\n", g_changes);
-  wn_startup();  // the windows of a run that stopped half way are let go
-  set_front_end(nullptr);
   return status;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/dos/critical_error.h"
+#include "platform/dos/cups_printer.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
@@ -271,6 +272,28 @@ TEST_F(InProgramDir, ReportDevicesMapToDosdevicesThenToTheMachine) {
   EXPECT_EQ(dos_device_host("LPT4"), "LPT4");
   EXPECT_TRUE(is_dos_device_name("com2"));
   EXPECT_FALSE(is_dos_device_name("COM4"));
+}
+
+// A link to "cups:QUEUE" names a CUPS queue; other dangling links are not
+// mappings. Without a server (the tests point CUPS at a socket that does not
+// exist) a mapped port fails to open like any port that is not there, and
+// LPT1 goes to the raw devices.
+TEST_F(InProgramDir, PortsLinkedToCupsQueuesOpenOnlyWhereAServerAnswers) {
+  fs::create_directories("dosdevices");
+  fs::create_symlink("cups:Office", "dosdevices/lpt2");
+  fs::create_symlink("cups:", "dosdevices/prn");
+  fs::create_symlink("nowhere/lp9", "dosdevices/lpt3");
+  EXPECT_EQ(dos_device_host("LPT2"), "cups:Office");
+  EXPECT_EQ(dos_device_host("prn"), "cups:");
+  EXPECT_EQ(dos_device_host("LPT3"), "/dev/lp2");
+  std::string lpt1 = dos_device_host("LPT1");
+  EXPECT_TRUE(lpt1 == "/dev/usb/lp0" || lpt1 == "/dev/lp0") << lpt1;
+
+  EXPECT_EQ(file_open_host("cups:Office", O_WRONLY), -1);
+  EXPECT_EQ(file_open_host(dos_device_host("PRN"), O_WRONLY), -1);
+  // A run that opened nothing has nothing to send or cancel.
+  print_job_title("1991-92 Upper Deck CHECKLIST REPORT");
+  EXPECT_TRUE(print_run_end());
 }
 
 TEST(ProgramDirectory, ComesFromArgumentZeroOrTheRunningFile) {

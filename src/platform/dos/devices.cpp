@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "platform/dos/cups_printer.h"
+
 namespace {
 
 std::string upper(const std::string& s) {
@@ -42,8 +44,14 @@ bool is_dos_device_name(const std::string& name) {
 std::string dos_device_host(const std::string& name) {
   std::string entry = "dosdevices/" + lower(name);
   if (exists(entry)) return entry;
+  if (std::string queue = cups_entry_host(entry); !queue.empty()) return queue;
   int lpt = upper(name) == "PRN" ? 1 : unit_of(name, "LPT");
   if (lpt) {
+    if (lpt == 1) {
+      // On a desktop the printer is the spooler's: LPT1 and PRN go to its
+      // default destination when a CUPS server answers.
+      if (std::string queue = cups_default_host(); !queue.empty()) return queue;
+    }
     std::string usb = "/dev/usb/lp" + std::to_string(lpt - 1);
     return exists(usb) ? usb : "/dev/lp" + std::to_string(lpt - 1);
   }

@@ -4,10 +4,12 @@
 #include <string>
 
 // Where output for a DOS device or file name goes: the entry
-// dosdevices/<lower-case name> when it exists (a device, a file, a named pipe);
-// otherwise LPTn and PRN go to /dev/usb/lp<n-1> when present, else /dev/lp<n-1>,
-// COMn to /dev/ttyS<n-1>; any other name is a file of that name in the current
-// directory.
+// dosdevices/<lower-case name> when it exists (a device, a file, a named pipe)
+// or is a link to "cups:QUEUE" (that CUPS queue, see cups_printer.h);
+// otherwise LPT1 and PRN go to the CUPS default destination when a CUPS server
+// answers; otherwise LPTn and PRN go to /dev/usb/lp<n-1> when present, else
+// /dev/lp<n-1>, COMn to /dev/ttyS<n-1>; any other name is a file of that name
+// in the current directory.
 std::string dos_device_host(const std::string& name);
 
 // True for the names DOS reserves for devices (LPT1-3, COM1-3, PRN).

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/dos/critical_error.h"
+#include "platform/dos/cups_printer.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ int file_open(const std::string& dos_name, int flags, mode_t mode) {
 }
 
 int file_open_host(const std::string& host, int flags, mode_t mode) {
+  if (is_cups_host(host)) return cups_port_open(host);
   return open_with_info(host, flags, mode, info_for_host(host));
 }
 
@@ -248,6 +250,13 @@ bool file_pwrite(int fd, const void* buf, size_t count, off_t offset, size_t* pu
 }
 
 bool file_write(int fd, const void* buf, size_t count, size_t* put) {
+  if (is_cups_port(fd)) {
+    // A job keeps what reached it whole or not at all: nothing is counted
+    // as put out of a line that failed.
+    const bool ok = cups_port_write(fd, buf, count);
+    if (put) *put = ok ? count : 0;
+    return ok;
+  }
   return write_all(fd, buf, count, put, [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
 }
 
@@ -301,6 +310,7 @@ bool file_size(int fd, off_t* size) {
 
 void file_close(int fd) {
   if (fd < 0) return;
+  if (is_cups_port(fd)) return cups_port_close(fd);
   g_handles.erase(fd);
   g_ops.close(fd);
 }
