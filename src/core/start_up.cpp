@@ -1,5 +1,6 @@
 #include "core/start_up.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -138,6 +139,15 @@ void finish_after_hang_up() {
 void store_text(const char* field, const std::string& value) { fld_replace(need_field(field), value); }
 void store_number(const char* field, double value) { fld_replace(need_field(field), value); }
 
+// A record number or card count of the work file that is not a whole number
+// was refused when the set was used; stored as it is, the field's whole
+// places would round it into a record number of some set, and the next run
+// would read and write the collector's counts there. It is stored as -1,
+// which every later use refuses as well.
+void store_set_number(const char* field, double value) {
+  store_number(field, value == std::floor(value) ? value : -1);
+}
+
 }  // namespace
 
 void start_up(int /*argc*/, char** argv) {
@@ -179,9 +189,9 @@ void save_settings() {
   store_number("FIRSTCARD", s.FIRSTCARD);
   for (int k = 0; k < 3; ++k) {
     store_text(kValfile[k], s.VALFILE[k]);
-    store_number(kBegNo[k], s.BEG_NO[k]);
-    store_number(kBegCards[k], s.BEG_CARDS[k]);
-    store_number(kNoCards[k], s.NO_CARDS[k]);
+    store_set_number(kBegNo[k], s.BEG_NO[k]);
+    store_set_number(kBegCards[k], s.BEG_CARDS[k]);
+    store_set_number(kNoCards[k], s.NO_CARDS[k]);
   }
   store_number("PCTVAL", s.PCTVAL);
   store_number("CARDSSIZE", s.CARDSSIZE);

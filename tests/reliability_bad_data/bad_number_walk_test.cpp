@@ -382,6 +382,70 @@ TEST_P(BadNumberWalk, NoOtherSetIsTouchedAndTheCollectorIsTold) {
   }
 }
 
+// A number that is refused stays refused in the runs after: leaving the
+// program stores the work file, and a fraction must not come back rounded to
+// a record number inside some other set. Broken in the work file itself, and
+// in the catalogue of a set chosen from the set list, which copies it there.
+TEST(BadNumberAcrossRuns, AFractionIsNeverRoundedIntoAnotherSetsRecords) {
+  const fs::path root = fs::temp_directory_path() / ("th_runs_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "good");
+  std::string why;
+  ASSERT_TRUE(make_sample((root / "good").string(), 1, true, &why)) << why;
+  std::ofstream(root / "good" / "TALHNDH.EXE") << "MZ";
+  std::ofstream(root / "good" / "TALHND.EXE") << "MZ";
+  Placement placement;
+  {
+    InDirectory in(root / "good");
+    placement = choose_set();
+  }
+  const struct {
+    const char* where;
+    const char* table;  // "config" or "catalogue"
+    const char* field;
+    bool record_number;  // else a card count
+    std::string first_run;
+  } cases[] = {
+      {"first quantity record in the work file", "config", "BEG_CARDS1", true, "Down Enter g Esc Up Enter"},
+      {"card count in the work file", "config", "NO_CARDS1", false, "Down Enter g Esc Up Enter"},
+      // The set list by year, newest first: the set is the sixth name.
+      {"first quantity record in the catalogue", "catalogue", "SETBEGCRD1", true,
+       "Enter Down Down Down Down Down Enter Down Enter g Esc Up Enter"},
+  };
+  const std::string quantity = quantity_name(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const fs::path work = root / "work";
+    fs::remove_all(work);
+    fs::copy(root / "good", work);
+    {
+      InDirectory in(work);
+      // 1.5 would round to record 2, among the first set's counts.
+      const double number = c.record_number ? 1.5 : placement.count[0] + 0.5;
+      if (std::string(c.table) == "catalogue")
+        poke(catalog_name(), placement.catalogue_record, c.field, Bad::kFraction, number);
+      else
+        poke(edition_config_name(), 1, c.field, Bad::kFraction, number);
+    }
+    const std::vector<std::string> before = records(read_text(work / quantity));
+    ::setenv("TH_LOG_MESSAGES", "1", 1);
+    const RunResult first = run_program(work, c.first_run);
+    const RunResult second = run_program(work, "Down Enter g Down v Down e Esc Up Enter");
+    ::unsetenv("TH_LOG_MESSAGES");
+    ASSERT_EQ(first.signal, 0) << first.err;
+    ASSERT_EQ(second.signal, 0) << second.err;
+    EXPECT_TRUE(told(messages_of(first.err), kSet)) << first.err;
+    EXPECT_TRUE(told(messages_of(second.err), kSet)) << second.err;
+    const std::vector<std::string> after = records(read_text(work / quantity));
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t r = 0; r < before.size(); ++r)
+      if (!placement.owns_quantity(static_cast<int32_t>(r + 1))) {
+        ASSERT_EQ(after[r], before[r]) << "quantity record " << r + 1 << "\n" << second.err;
+      }
+  }
+  fs::remove_all(root);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, BadNumberWalk, ::testing::Range<size_t>(0, std::size(kWalk)),
                          [](const ::testing::TestParamInfo<size_t>& info) { return std::string(kWalk[info.param].config); });
 
