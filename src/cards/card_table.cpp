@@ -120,11 +120,53 @@ std::string set_load_refusal() {
   return set_refusal(work_file_set(), limits);
 }
 
+namespace {
+
+bool same_placement(const SetRecord& a, const SetRecord& b) {
+  if (parts_used(a) != parts_used(b)) return false;
+  for (int k = 0; k < parts_used(a); ++k) {
+    const SetPart &p = a.part[k], &q = b.part[k];
+    if (p.count != q.count || (p.count > 0 && (p.letter != q.letter || p.first_value != q.first_value ||
+                                               p.first_quantity != q.first_quantity)))
+      return false;
+  }
+  return true;
+}
+
+// The work file is a copy of the set's catalogue record, made when the set
+// was chosen. A copy that places the cards elsewhere than the record (a
+// settings table edited or damaged since) would read and write another
+// set's records with numbers that are each sound on their own, so it is
+// refused until the set is chosen again. A set the catalogue does not hold
+// is left to the save, which ends the run for it.
+std::string placement_refusal(const SetRecord& set) {
+  const std::string catalogue = catalog_name(settings.data_drive());
+  if (probe_file(catalogue) != 0) return "";
+  const int before = tbl_selected();
+  open_required(catalogue);
+  const SetRecordFields f = set_record_fields();
+  std::string why, name;
+  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
+    fld_get(f.name, &name);
+    if (rtrim(name) != rtrim(set.name)) continue;
+    if (!same_placement(set, catalogue_set(f, false)))
+      why = set.name + ": the current work file places its cards elsewhere than the catalogue does; "
+                       "choose the set again in Change Current Work File.";
+    break;
+  }
+  tbl_close();
+  if (before >= 0) tbl_select(before);
+  return why;
+}
+
+}  // namespace
+
 int check_work_file() {
   checked_set = CheckedSet{};
   const SetRecord set = work_file_set();
   SetLimits limits = set_limits();
-  const std::string refusal = set_refusal(set, limits);
+  std::string refusal = set_refusal(set, limits);
+  if (refusal.empty()) refusal = placement_refusal(set);
   if (!refusal.empty()) {
     show_error_box(refusal);
     return -1;

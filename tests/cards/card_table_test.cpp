@@ -194,7 +194,8 @@ TEST_F(CardTableTest, TotalsRoundEachOneCopyValueBeforeMultiplying) {
 // sets sharing the start of their names comes first in the file.
 TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {
   const CatalogRow longer{.name = "1990 Score Traded", .totalvalue = 9999, .totalcards = 99};
-  const CatalogRow own{.name = "1990 Score", .totalvalue = 1, .totalcards = 1};
+  const CatalogRow own{.name = "1990 Score", .begcrd1 = 3, .nocard1 = 2, .valfil2 = "1", .beg2 = 1, .begcrd2 = 10,
+                       .nocard2 = 1, .totalvalue = 1, .totalcards = 1};
   const CatalogRow other{.name = "1989 Topps", .totalvalue = 5, .totalcards = 5};
   const struct {
     std::vector<CatalogRow> rows;
@@ -270,8 +271,8 @@ TEST_F(CardTableTest, DataDriveFilesAreUsed) {
   settings.DATADIR = "D";
   write_standard_files("D:HKCARDS.DBF");
   write_quantities("HKCARDS.DBF", std::vector<Counts5>(40, Counts5{9, 9, 9, 9, 9}));
-  write_catalog("D:TALHNDH.TOT", {{.name = "1990 Score"}}, false);
-  write_catalog("TALHNDH.TOT", {{.name = "1990 Score"}}, false);
+  write_catalog("D:TALHNDH.TOT", {{.name = "1990 Score", .beg1 = 3, .begcrd1 = 3, .nocard1 = 2}}, false);
+  write_catalog("TALHNDH.TOT", {{.name = "1990 Score", .beg1 = 3, .begcrd1 = 3, .nocard1 = 2}}, false);
   segment(0, "1", 3, 3, 2);
   ASSERT_EQ(load_set_cards(), 0);
   EXPECT_EQ(card_table[1].quantity[0], 3);

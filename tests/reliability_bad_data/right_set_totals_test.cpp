@@ -157,4 +157,28 @@ TEST_F(RightSetTotals, ASetEmptiedByQuickEntryKeepsNoTotals) {
   EXPECT_EQ(number_of(catalog_name(), 15, "TOTALVALUE"), 0);
 }
 
+// A work file whose numbers are each sound but place the set elsewhere than
+// its catalogue record (a settings table edited by another program) would
+// read and write another set's records: it is refused, naming the set, and
+// nothing is written until the set is chosen again.
+TEST_F(RightSetTotals, AWorkFileThatDisagreesWithItsCatalogueRecordIsRefused) {
+  {
+    InDirectory in(root_);
+    choose(15);
+    set_number(edition_config_name(), 1, "BEG_CARDS1", 1);  // the first set's records
+  }
+  const std::string before = read_text(root_ / quantity_name(false));
+  for (const char* keys : {"Down Enter m Esc", "Down Down Enter 1 Enter m x 0 Enter"}) {
+    SCOPED_TRACE(keys);
+    ::setenv("TH_LOG_MESSAGES", "1", 1);
+    const RunResult run = run_program(root_, keys);
+    ::unsetenv("TH_LOG_MESSAGES");
+    ASSERT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(read_text(root_ / quantity_name(false)), before);
+    EXPECT_NE(run.err.find("error box: 1964-65 Topps: the current work file places its cards elsewhere"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 }  // namespace
