@@ -55,22 +55,25 @@ int32_t quantity_records(SetLimits& limits, bool complete) {
 }
 
 std::string check_count(const SetPart& p, int k) {
+  if (whole(p.count) && p.count >= 0) return "";
   const std::string part = k == 0 ? "" : " of part " + std::to_string(k + 1);
   if (!whole(p.count)) return "card count" + part + " " + shown(p.count) + " is not a whole number.";
   if (p.count < 0) return "card count" + part + " " + shown(p.count) + " is negative.";
   return "";
 }
 
-// One run of `count` records from `first` inside a table of `records`.
-std::string check_run(double first, int32_t count, int32_t records, const std::string& what, int k,
-                      const std::string& table) {
+// Why a run of `count` records from `first` does not lie inside a table of
+// `records` ("" when it does). The message is composed only for a refusal:
+// a walk checks every set of the catalogue.
+std::string check_run(double first, int32_t count, int32_t records, const char* what, int k, char letter) {
+  const bool whole_first = whole(first);
+  if (whole_first && first >= 1 && first <= records && first + count - 1 <= records) return "";
+  const std::string table = letter ? value_file_name(letter) + " value file" : std::string("quantity file");
   const std::string field = std::string(kPartWords[k]) + "first " + what + " record " + shown(first);
-  if (!whole(first)) return field + " is not a record number.";
+  if (!whole_first) return field + " is not a record number.";
   if (first < 1 || first > records) return field + " is outside the " + table + ".";
-  if (first + count - 1 > records)
-    return std::string(kPartWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
-           " run past the " + std::to_string(records) + " records of the " + table + ".";
-  return "";
+  return std::string(kPartWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
+         " run past the " + std::to_string(records) + " records of the " + table + ".";
 }
 
 std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
@@ -80,10 +83,9 @@ std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
   const int32_t values = value_records(limits, p.letter);
   if (values == kNoTable)
     return std::string(kPartWords[k]) + "value file letter \"" + std::string(1, p.letter) + "\" names no value file.";
-  std::string why = check_run(p.first_value, count, values, "value", k, value_file_name(p.letter) + " value file");
+  std::string why = check_run(p.first_value, count, values, "value", k, p.letter);
   if (why.empty())
-    why = check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k,
-                    "quantity file");
+    why = check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0);
   return why;
 }
 
