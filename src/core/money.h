@@ -25,3 +25,11 @@ int64_t one_copy_value(int64_t base_cents, int condition);
 // Dollars with two decimals ("12.34", "-0.05") of numerator / denominator
 // cents, rounded to a whole cent first.
 std::string dollars_text(int64_t numerator, int64_t denominator = 1);
+
+// Exact cents of a dollars-with-two-decimals amount as a table stores it
+// ("   7.50"; a third decimal of 5 or more rounds the cent upward, so
+// "1.005" is 101). Text that is not such a number is read through its double
+// `fallback`, printed to six decimals and read the same way. Every reader of
+// such an amount (the personal file, its totals, its report, the export)
+// goes through this one conversion.
+int64_t cents_of_text(const std::string& text, double fallback);

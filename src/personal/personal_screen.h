@@ -1,6 +1,8 @@
 // State of the personal file editor while it runs, shared by its modules.
 #pragma once
 
+#include "core/money.h"
+
 #include <cstdint>
 #include <string>
 
@@ -60,9 +62,6 @@ void draw_personal_bar(int row);
 // A window's title, centred in its top border in the bright window colour.
 void title_bright(Window* w, const char* text);
 
-// Exact cents of a two-decimal amount as a table stores it ("   7.50"); text
-// that is not such a number is read through its double, rounded half up.
-int64_t cents_of_text(const std::string& text, double fallback);
 
 // Creates the index of an order (1 by year, else by name) afresh; it then orders the table.
 void order_personal_file(int order);

@@ -22,10 +22,6 @@ PersonalFields resolve_fields() {
           fld_ref("LNAME"), fld_ref("QUANTITY"),  fld_ref("CONDITION"), fld_ref("TOT_VALUE")};
 }
 
-// TOT_VALUE holds dollars with two decimals; kept as exact cents so that the
-// grand total is the sum of the printed amounts.
-int64_t cents_of(double dollars) { return std::llround(dollars * 100.0); }
-
 }  // namespace
 
 void personal_file_report() {
@@ -54,7 +50,9 @@ void personal_file_report() {
     // removes it on leaving, the totals leave it out already).
     if (tbl_is_deleted()) continue;
     const double quantity = fld_double(f.quantity);
-    const int64_t cents = cents_of(fld_double(f.value));
+    // Exact cents, read from the field's text as the editor and the totals
+    // read it, so that the grand total is the sum of the printed amounts.
+    const int64_t cents = cents_of_text(fld_str(f.value), fld_double(f.value));
     copies += quantity;
     total_cents += cents;
     report_printf("%4.0f  %-19s  %4.0f  %-13s  %-13s   %2.0f   %-1s   %7s", fld_double(f.year),
