@@ -19,8 +19,6 @@ CardTableIo card_table_io;
 
 CheckedSet checked_set;
 
-int used_segments(SetSegment out[3]) { return set_segments(work_file_set(), out); }
-
 namespace {
 
 std::string rtrim(std::string_view s) {
@@ -123,9 +121,9 @@ std::string set_load_refusal() {
 namespace {
 
 bool same_placement(const SetRecord& a, const SetRecord& b) {
-  if (parts_used(a) != parts_used(b)) return false;
-  for (int k = 0; k < parts_used(a); ++k) {
-    const SetPart &p = a.part[k], &q = b.part[k];
+  if (segments_used(a) != segments_used(b)) return false;
+  for (int k = 0; k < segments_used(a); ++k) {
+    const StoredSegment &p = a.stored[k], &q = b.stored[k];
     if (p.count != q.count || (p.count > 0 && (p.letter != q.letter || p.first_value != q.first_value ||
                                                p.first_quantity != q.first_quantity)))
       return false;
@@ -164,8 +162,7 @@ std::string placement_refusal(const SetRecord& set) {
 int check_work_file() {
   checked_set = CheckedSet{};
   const SetRecord set = work_file_set();
-  SetLimits limits = set_limits();
-  std::string refusal = set_refusal(set, limits);
+  std::string refusal = set_load_refusal();
   if (refusal.empty()) refusal = placement_refusal(set);
   if (!refusal.empty()) {
     show_error_box(refusal);

@@ -15,9 +15,6 @@
 #include "cards/set_record.h"
 #include "core/settings.h"
 
-// The segments the segment rule uses, in card order; returns how many (1 to 3).
-int used_segments(SetSegment out[3]);
-
 // The number of cards of the work file, N, under the segment rule.
 int set_card_count();
 

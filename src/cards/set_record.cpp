@@ -25,7 +25,7 @@ std::string shown(double v) {
   return text;
 }
 
-const char* const kPartWords[3] = {"", "part 2's ", "part 3's "};
+const char* const kSegmentWords[3] = {"", "segment 2's ", "segment 3's "};
 
 std::string rtrim(std::string s) {
   const std::size_t end = s.find_last_not_of(' ');
@@ -54,11 +54,11 @@ int32_t quantity_records(SetLimits& limits, bool complete) {
   return n;
 }
 
-std::string check_count(const SetPart& p, int k) {
+std::string check_count(const StoredSegment& p, int k) {
   if (whole(p.count) && p.count >= 0) return "";
-  const std::string part = k == 0 ? "" : " of part " + std::to_string(k + 1);
-  if (!whole(p.count)) return "card count" + part + " " + shown(p.count) + " is not a whole number.";
-  if (p.count < 0) return "card count" + part + " " + shown(p.count) + " is negative.";
+  const std::string segment = k == 0 ? "" : " of segment " + std::to_string(k + 1);
+  if (!whole(p.count)) return "card count" + segment + " " + shown(p.count) + " is not a whole number.";
+  if (p.count < 0) return "card count" + segment + " " + shown(p.count) + " is negative.";
   return "";
 }
 
@@ -69,20 +69,20 @@ std::string check_run(double first, int32_t count, int32_t records, const char* 
   const bool whole_first = whole(first);
   if (whole_first && first >= 1 && first <= records && first + count - 1 <= records) return "";
   const std::string table = letter ? value_file_name(letter) + " value file" : std::string("quantity file");
-  const std::string field = std::string(kPartWords[k]) + "first " + what + " record " + shown(first);
+  const std::string field = std::string(kSegmentWords[k]) + "first " + what + " record " + shown(first);
   if (!whole_first) return field + " is not a record number.";
   if (first < 1 || first > records) return field + " is outside the " + table + ".";
-  return std::string(kPartWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
+  return std::string(kSegmentWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
          " run past the " + std::to_string(records) + " records of the " + table + ".";
 }
 
 std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
-  const SetPart& p = set.part[k];
+  const StoredSegment& p = set.stored[k];
   const auto count = static_cast<int32_t>(p.count);
   if (count == 0) return "";
   const int32_t values = value_records(limits, p.letter);
   if (values == kNoTable)
-    return std::string(kPartWords[k]) + "value file letter \"" + std::string(1, p.letter) + "\" names no value file.";
+    return std::string(kSegmentWords[k]) + "value file letter \"" + std::string(1, p.letter) + "\" names no value file.";
   std::string why = check_run(p.first_value, count, values, "value", k, p.letter);
   if (why.empty())
     why = check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0);
@@ -91,7 +91,7 @@ std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
 
 std::string refusal_of(const SetRecord& set, SetLimits& limits) {
   for (int k = 0; k < 3; ++k) {
-    std::string why = check_count(set.part[k], k);
+    std::string why = check_count(set.stored[k], k);
     if (!why.empty()) return why;
   }
   // A set without cards addresses nothing: the screens offer only help and leaving.
@@ -100,7 +100,7 @@ std::string refusal_of(const SetRecord& set, SetLimits& limits) {
     return "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) + " fit in memory.";
   if (!whole(set.first_card) || set.first_card < 0 || set.first_card + n - 1 > 32767)
     return "first card number " + shown(set.first_card) + " does not give its cards numbers from 0 to 32767.";
-  const int used = parts_used(set);
+  const int used = segments_used(set);
   for (int k = 0; k < used; ++k) {
     std::string why = check_part(set, k, limits);
     if (!why.empty()) return why;
@@ -121,15 +121,15 @@ SetLimits set_limits(bool fills_card_table) {
   return limits;
 }
 
-int parts_used(const SetRecord& set) {
-  if (!(set.part[1].count > 0)) return 1;
-  return set.part[2].count > 0 ? 3 : 2;
+int segments_used(const SetRecord& set) {
+  if (!(set.stored[1].count > 0)) return 1;
+  return set.stored[2].count > 0 ? 3 : 2;
 }
 
 int set_segments(const SetRecord& set, SetSegment out[3]) {
-  const int used = parts_used(set);
+  const int used = segments_used(set);
   for (int k = 0; k < used; ++k) {
-    const SetPart& p = set.part[k];
+    const StoredSegment& p = set.stored[k];
     out[k] = SetSegment{p.letter, to_int32(p.first_value), to_int32(p.first_quantity), to_int32(p.count)};
   }
   return used;
@@ -137,15 +137,15 @@ int set_segments(const SetRecord& set, SetSegment out[3]) {
 
 int32_t set_cards(const SetRecord& set) {
   int64_t n = 0;
-  const int used = parts_used(set);
+  const int used = segments_used(set);
   for (int k = 0; k < used; ++k) {
-    if (!whole(set.part[k].count) || set.part[k].count < 0) return 0;
-    n += to_int32(set.part[k].count);
+    if (!whole(set.stored[k].count) || set.stored[k].count < 0) return 0;
+    n += to_int32(set.stored[k].count);
   }
   return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
 }
 
-bool is_complete_sets(const SetRecord& set) { return set.part[0].letter == 'C'; }
+bool is_complete_sets(const SetRecord& set) { return set.stored[0].letter == 'C'; }
 
 std::string set_refusal(const SetRecord& set, SetLimits& limits) {
   const std::string why = refusal_of(set, limits);
@@ -159,7 +159,7 @@ SetRecord work_file_set() {
   set.first_card = settings.FIRSTCARD;
   for (int k = 0; k < 3; ++k) {
     const std::string& v = settings.VALFILE[k];
-    set.part[k] = SetPart{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k], settings.NO_CARDS[k]};
+    set.stored[k] = StoredSegment{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k], settings.NO_CARDS[k]};
   }
   return set;
 }
@@ -183,10 +183,10 @@ SetRecord catalogue_set(const SetRecordFields& f, bool with_name) {
   if (with_name) set.name = rtrim(fld_str(f.name));
   set.first_card = fld_double(f.firstcard);
   for (int k = 0; k < 3; ++k) {
-    SetPart& p = set.part[k];
+    StoredSegment& p = set.stored[k];
     p.count = fld_double(f.nocard[k]);
-    // The other fields of a part the rule leaves out are never looked at.
-    if (k > 0 && parts_used(set) <= k) continue;
+    // The other fields of a segment the rule leaves out are never looked at.
+    if (k > 0 && segments_used(set) <= k) continue;
     const std::string letter = fld_str(f.valfil[k]);
     p.letter = letter.empty() ? ' ' : letter[0];
     p.first_value = fld_double(f.beg[k]);

@@ -1,10 +1,10 @@
 // One card set as a catalogue record or the work file describes it, and the
 // check that keeps every read and write of the set inside its own records.
 //
-// A set is a name, the number of its first card and up to three parts; each
-// part is a run of consecutive value records (in the value table of its
-// letter) and of consecutive quantity records, one of each per card. Part 2
-// is used only when it has cards, part 3 only when parts 2 and 3 both have
+// A set is a name, the number of its first card and up to three segments; each
+// segment is a run of consecutive value records (in the value table of its
+// letter) and of consecutive quantity records, one of each per card. Segment 2
+// is used only when it has cards, segment 3 only when segments 2 and 3 both have
 // (the segment rule).
 //
 // The numbers come from tables another program may have written. Before a
@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-// One part of a set as the loops use it once the set has been checked:
+// One segment of a set as the loops use it once the set has been checked:
 // value-file letter, first value record, first quantity record, card count.
 struct SetSegment {
   char letter;
@@ -27,8 +27,8 @@ struct SetSegment {
   int32_t count;
 };
 
-// One part as stored: the numbers as read, before any check.
-struct SetPart {
+// One segment as stored: the numbers as read, before any check.
+struct StoredSegment {
   char letter = ' ';
   double first_value = 0;
   double first_quantity = 0;
@@ -38,15 +38,15 @@ struct SetPart {
 struct SetRecord {
   std::string name;  // trailing blanks removed
   double first_card = 1;
-  SetPart part[3];
+  StoredSegment stored[3];
 };
 
-// The parts the segment rule uses (1 to 3).
-int parts_used(const SetRecord& set);
-// The parts in use as segments. Only meaningful for a set that passed
+// The segments the segment rule uses (1 to 3).
+int segments_used(const SetRecord& set);
+// The segments in use, as the loops take them. Only meaningful for a set that passed
 // set_refusal (then every number is a whole number within range).
 int set_segments(const SetRecord& set, SetSegment out[3]);
-// N, the number of cards over the parts in use (0 when a count is broken).
+// N, the number of cards over the segments in use (0 when a count is broken).
 int32_t set_cards(const SetRecord& set);
 // The set's quantities live in the complete-sets tables: VALFILE1 "C".
 bool is_complete_sets(const SetRecord& set);
@@ -89,6 +89,6 @@ SetRecord catalogue_set(const SetRecordFields& f, bool with_name = true);
 
 // Copies the selected catalogue's current record into the work file: FILENAME
 // without its trailing blanks (a name of blanks keeps one), FIRSTCARD
-// truncated to 16 bits, the parts as stored, and item_noun by the value-file
-// letter of part 1.
+// truncated to 16 bits, the segments as stored, and item_noun by the value-file
+// letter of segment 1.
 void load_work_file_from_record(const SetRecordFields& f);

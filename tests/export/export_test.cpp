@@ -68,8 +68,8 @@ class ExportTest : public ::testing::Test {
   }
 
   // Set "Two Runs" (first card 10): value records 1-2 then 5-6, quantity
-  // records 3-4 then 7-8. "One Run" has no second or third part (the
-  // fields of a part without cards are never looked at). The complete-sets
+  // records 3-4 then 7-8. "One Run" has no second or third segment (the
+  // fields of a segment without cards are never looked at). The complete-sets
   // entry has one set held.
   void build_edition() {
     write_records(user_config_name(), user_config_fields(), {{{"DATADIR", " "}, {"PRINTER", "SCRN"}}});

@@ -219,8 +219,7 @@ TEST_F(FixQuantityTest, ShortOldFootballTableLeavesTheRestBlank) {
 }
 
 // Outside the football edition, for the complete sets' table, and outside
-// the old lengths the table is only padded; the current work file plays no
-// part in it.
+// the old lengths the table is only padded, whatever the current work file.
 TEST_F(FixQuantityTest, LayoutChangeRunsOnlyForOldFootballTables) {
   const struct {
     int edition;

@@ -22,7 +22,7 @@ namespace {
 
 using namespace reliability;
 
-// The set the walk breaks: three parts, so that every part's fields matter.
+// The set the walk breaks: three segments, so that every segment's fields matter.
 constexpr const char* kSet = "1991-92 Pro Set Eng+French";
 
 // The numbers tried, each written into the field's bytes as a foreign
@@ -52,9 +52,9 @@ struct Walked {
   const char* catalogue;  // field of the set's catalogue record, nullptr for a size
   // Which table "one past the end" refers to, and how the number relates.
   enum Kind { kValueStart, kQuantityStart, kCount, kFirstCard, kCardsSize, kCompleteSize, kMaxCards } kind;
-  int part;  // 0..2 for the fields of a part
+  int segment;  // 0..2 for the fields of a segment
   // The numbers that must be refused with a message; the others may be used
-  // (a count of 0 in part 3 is a two-part set).
+  // (a count of 0 in segment 3 is a two-segment set).
   std::set<Bad> refused;
   const char* message;  // what the message must contain; nullptr: the set's name
 };
@@ -68,10 +68,10 @@ const Walked kWalk[] = {
     {"BEG_CARDS1", "SETBEGCRD1", Walked::kQuantityStart, 0, kEvery, nullptr},
     {"BEG_CARDS2", "SETBEGCRD2", Walked::kQuantityStart, 1, kEvery, nullptr},
     {"BEG_CARDS3", "SETBEGCRD3", Walked::kQuantityStart, 2, kEvery, nullptr},
-    // An empty first part leaves parts 2 and 3; too wide a number is written
+    // An empty first segment leaves segments 2 and 3; too wide a number is written
     // as asterisks, which read 0.
     {"NO_CARDS1", "SETNOCARD1", Walked::kCount, 0, {Bad::kMinusOne, Bad::kFraction, Bad::kPastEnd}, nullptr},
-    // Without cards in part 2 the set is part 1 alone (part 3 follows no part 2).
+    // Without cards in segment 2 the set is segment 1 alone (segment 3 follows no segment 2).
     {"NO_CARDS2", "SETNOCARD2", Walked::kCount, 1, {Bad::kMinusOne, Bad::kFraction, Bad::kPastEnd}, nullptr},
     {"NO_CARDS3", "SETNOCARD3", Walked::kCount, 2, {Bad::kMinusOne, Bad::kFraction, Bad::kPastEnd}, nullptr},
     {"FIRSTCARD", "FIRSTCARD", Walked::kFirstCard, 0, {Bad::kMinusOne, Bad::kPastEnd}, nullptr},
@@ -138,7 +138,7 @@ int32_t records_of(const std::string& table) { return header_count(table); }
 struct Placement {
   int32_t catalogue_record = 0;
   double value_first[3], quantity_first[3], count[3], first_card;
-  // Quantity records of the set's own parts.
+  // Quantity records of the set's own segments.
   bool owns_quantity(int32_t r) const {
     for (int k = 0; k < 3; ++k)
       if (count[k] > 0 && r >= quantity_first[k] && r < quantity_first[k] + count[k]) return true;
@@ -188,16 +188,16 @@ double bad_number(const Walked& w, Bad bad, const Placement& p) {
     case Bad::kHuge: return 99999999.0;
     case Bad::kFraction:
       switch (w.kind) {
-        case Walked::kValueStart: return p.value_first[w.part] + 0.5;
-        case Walked::kQuantityStart: return p.quantity_first[w.part] + 0.5;
-        case Walked::kCount: return p.count[w.part] + 0.5;
+        case Walked::kValueStart: return p.value_first[w.segment] + 0.5;
+        case Walked::kQuantityStart: return p.quantity_first[w.segment] + 0.5;
+        case Walked::kCount: return p.count[w.segment] + 0.5;
         default: return 1.5;
       }
     case Bad::kPastEnd:
       switch (w.kind) {
         case Walked::kValueStart: return records_of(value_file_name('1')) + 1;
         case Walked::kQuantityStart: return records_of(quantity_name(false)) + 1;
-        case Walked::kCount: return records_of(quantity_name(false)) - p.quantity_first[w.part] + 2;
+        case Walked::kCount: return records_of(quantity_name(false)) - p.quantity_first[w.segment] + 2;
         case Walked::kCardsSize: return records_of(value_file_name('1')) + 1;
         case Walked::kCompleteSize: return records_of(value_file_name('C')) + 1;
         case Walked::kFirstCard: case Walked::kMaxCards: return 32768;

@@ -399,7 +399,7 @@ TEST_F(SmallUpdateTest, EachSetGetsItsTotalsOrKeepsThem) {
       {"One Card", {18 + 2 * 235, 3}},
       {"Nothing Owned", {0, 0}},  // its stale totals cleared
       {"Two Parts", {54 + 3 * 2 + 2 * 21, 6}},
-      {"Third Without Second", {18 + 2 * 235, 3}},  // part 3 follows no part 2: the set is part 1
+      {"Third Without Second", {18 + 2 * 235, 3}},  // segment 3 follows no segment 2: the set is segment 1
       {"Complete Sets", {2 * 180 + 1175, 3}},
       {"Second Part Owned", {9 * 2348, 9}},  // mint at 999: 2347.65 a copy
       {"Unused Second Part", {18 + 2 * 235, 3}},
