@@ -1,6 +1,7 @@
 # One place that sets the warning level of every project target.
 function(th_set_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                         -Wsign-conversion -Wold-style-cast -Wformat=2 -Werror)
   # GCC 12 reports std::string assignments as overlapping copies when it
   # optimises (GCC bug 105329); the diagnostic is wrong there, so it is off.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -103,8 +103,9 @@ void write_quantities(const SetSegment* seg, int used) {
       // to lie within the padded length, so this adds at most the padding.
       append_blank_records(r);
       tbl_go(0);
-      for (int k = 0; k < kConditions; ++k) fld_replace(fields[k], static_cast<double>(card_table[i].quantity[k]));
-      if (store_quantity_record(r) == 0) ++card_table_io.records_written;
+      bool put = true;
+      for (int k = 0; k < kConditions && put; ++k) put = put_field(fields[k], static_cast<double>(card_table[i].quantity[k]));
+      if (put && store_quantity_record(r) == 0) ++card_table_io.records_written;
     }
   }
 }
@@ -220,7 +221,7 @@ int load_set_cards() {
   const int used = checked_set.used;
   const int n = set_card_count();
   std::unique_ptr<int32_t[]> player_record(new (std::nothrow) int32_t[static_cast<std::size_t>(n) + 1]);
-  if (!player_record) fatal_end(2, 0);
+  if (!player_record) fatal_end(FatalMessage::kNoMemory, 0);
 
   open_progress_window();
   show_progress("  Reading card values...  ");
@@ -269,7 +270,7 @@ void find_set_record() {
     fld_get(field, &name);
     if (rtrim(name) == rtrim(wanted)) return;
   }
-  fatal_end(1, -1);
+  fatal_end(FatalMessage::kNoTotalsRecord, -1);
 }
 
 void save_set_cards() {
@@ -293,9 +294,8 @@ void save_set_cards() {
   int cards = fld_ref("TOTALCARDS");
   find_set_record();
   SetTotals totals = set_totals();
-  fld_replace(value, totals.value);
-  fld_replace(cards, static_cast<double>(totals.copies));
-  write_with_retry(tbl_recno());
+  if (put_field(value, totals.value) && put_field(cards, static_cast<double>(totals.copies)))
+    write_with_retry(tbl_recno());
   ++card_table_io.records_written;
   tbl_close();
 

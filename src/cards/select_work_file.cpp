@@ -46,7 +46,7 @@ std::string rtrim(std::string s) {
 
 Window* open_window(int col) {
   Window* w = wn_create(0, 6, col, 33, 15, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 
@@ -62,7 +62,7 @@ void write_help(Window* help) {
 
 int open_order(int order) {
   int ref = idx_open(catalog_index_name(order));
-  if (ref < 0) fatal_end_with_reason(3, 0);
+  if (ref < 0) fatal_end_with_reason(FatalMessage::kNoIndex, 0);
   return ref;
 }
 
@@ -72,7 +72,7 @@ void draw_row(int row, uint8_t attr) {
 
 void reopen_workfile_box() {
   workfile_box = wn_create(0, 6, 50, 26, 4, window_colour, border_colour);
-  if (!workfile_box) fatal_end(0, 0);
+  if (!workfile_box) fatal_end(FatalMessage::kNoWindow, 0);
   wn_puts(workfile_box, 1, 4, "Current Work File:");
   show_work_file_name();
 }

@@ -51,7 +51,7 @@ const MenuTable kFormfeedMenu = {2, 3,
 
 Window* open_or_end(int row, int col, int width, int height) {
   Window* w = wn_create(0, row, col, width, height, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 

@@ -103,7 +103,7 @@ void main_menu() {
   for (;;) {
     bool window_failed = false;
     int code = popup_menu(0, 6, 2, 31, 11, window_colour, border_colour, kMainMenu, &window_failed);
-    if (window_failed) fatal_end(0, 0);
+    if (window_failed) fatal_end(FatalMessage::kNoWindow, 0);
     if (code == 9) exit_to_control_program();
     if (code == 8) {
       config_menu();

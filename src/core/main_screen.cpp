@@ -29,7 +29,7 @@ constexpr uint8_t kLightShade = 176;
 
 Window* open_or_end(int row, int col, int width, int height) {
   Window* w = wn_create(0, row, col, width, height, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 
@@ -81,7 +81,7 @@ void draw_main_screen() {
     vid_putcells(0, kLightShade, background_colour, 80);
   }
   status_line = wn_create(kPageNoBorder, 24, 0, 80, 1, status_colour, status_colour);
-  if (!status_line) fatal_end(0, 0);
+  if (!status_line) fatal_end(FatalMessage::kNoWindow, 0);
   show_banner();
   vid_hidecursor();
   draw_main_header();
@@ -89,17 +89,17 @@ void draw_main_screen() {
 
 std::string title_line(int edition_number, int year, int* column) {
   static const struct {
-    const char* format;
+    const char* sport;
     int column;
   } kTitles[] = {
-      {"%d TALLYHOUND BASEBALL EDITION", 23},
-      {"%d TALLYHOUND FOOTBALL EDITION", 23},
-      {"%d TALLYHOUND HOCKEY EDITION", 24},
-      {"%d TALLYHOUND BASKETBALL EDITION", 22},
+      {"BASEBALL", 23},
+      {"FOOTBALL", 23},
+      {"HOCKEY", 24},
+      {"BASKETBALL", 22},
   };
   if (edition_number < 1 || edition_number > 4) return "";
   char buf[64];
-  std::snprintf(buf, sizeof buf, kTitles[edition_number - 1].format, year);
+  std::snprintf(buf, sizeof buf, "%d TALLYHOUND %s EDITION", year, kTitles[edition_number - 1].sport);
   if (column) *column = kTitles[edition_number - 1].column;
   return buf;
 }

@@ -105,7 +105,7 @@ constexpr std::array<const char*, 4> kFatalMessages = {
 }  // namespace
 
 const char* critical_code_text(int code) {
-  return code >= 0 && code < static_cast<int>(kCriticalTexts.size()) ? kCriticalTexts[code] : nullptr;
+  return code >= 0 && code < static_cast<int>(kCriticalTexts.size()) ? kCriticalTexts[static_cast<std::size_t>(code)] : nullptr;
 }
 
 const char* dos_error_text(int code) {
@@ -114,6 +114,7 @@ const char* dos_error_text(int code) {
   return nullptr;
 }
 
-const char* fatal_message(int n) {
-  return n >= 0 && n < static_cast<int>(kFatalMessages.size()) ? kFatalMessages[n] : kFatalMessages[0];
+const char* fatal_message(FatalMessage n) {
+  const auto i = static_cast<std::size_t>(n);
+  return i < kFatalMessages.size() ? kFatalMessages[i] : kFatalMessages[0];
 }

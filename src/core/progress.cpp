@@ -13,7 +13,7 @@ int g_width = 34;
 void open_progress_window(int width, int col) {
   if (progress_window) return;
   progress_window = wn_create(0, 13, col, width, 3, window_colour, border_colour);
-  if (!progress_window) fatal_end(0, 0);
+  if (!progress_window) fatal_end(FatalMessage::kNoWindow, 0);
   g_width = width;
 }
 

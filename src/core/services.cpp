@@ -23,12 +23,6 @@ std::string name_buffer;
 
 namespace {
 
-std::string format_text(const char* format, const char* arg) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, format, arg);
-  return buf;
-}
-
 constexpr uint16_t kDosAccessDenied = 5;
 
 // The text to show for a failure with `name`: a pending critical error or DOS
@@ -39,9 +33,9 @@ void compose_failure(const std::string& name) {
   const bool denied = critical_error.last_dos_error == kDosAccessDenied;
   const char* text = critical_error_text();
   if (denied)
-    message_buffer = format_text("Access denied.  Check the permissions of the file %s.", name.c_str());
+    message_buffer = "Access denied.  Check the permissions of the file " + name + ".";
   else if (!text)
-    message_buffer = format_text("Insert diskette containing the file %s.", name.c_str());
+    message_buffer = "Insert diskette containing the file " + name + ".";
   if (message_buffer.size() > 99) message_buffer.resize(99);
 }
 
@@ -103,7 +97,7 @@ Window* open_error_box(const std::string& text) {
   return box;
 }
 
-Window* open_fatal_window(int n) {
+Window* open_fatal_window(FatalMessage n) {
   Window* w = wn_create(0, 10, 5, 70, 3, window_colour, border_colour);
   if (w) wn_puts(w, 1, 2, fatal_message(n));
   return w;
@@ -140,7 +134,7 @@ int show_error_box(const std::string& text) {
   return key;
 }
 
-void fatal_exit(int n) {
+void fatal_exit(FatalMessage n) {
   Window* w = open_fatal_window(n);
   if (!w) {
     dos_print("\a");
@@ -152,12 +146,12 @@ void fatal_exit(int n) {
   wn_close(w);
 }
 
-void fatal_end(int n, int status) {
+void fatal_end(FatalMessage n, int status) {
   fatal_exit(n);
   end_run(status);
 }
 
-void fatal_end_with_reason(int n, int status) {
+void fatal_end_with_reason(FatalMessage n, int status) {
   const std::string reason = latest_table_message();
   if (reason.empty()) fatal_end(n, status);
   // Both at once, answered by one key: what failed and why.
@@ -313,6 +307,33 @@ void write_with_retry(int32_t r) {
 }
 
 void append_with_retry() { write_or_append_with_retry(0); }
+
+namespace {
+
+template <typename Value>
+bool put_checked(int field, Value value, const std::string& shown) {
+  const std::string held = fld_str(field);
+  const int rc = fld_replace(field, value);
+  if (rc == 0) return true;
+  if (rc > 0) {
+    // The asterisks dBASE writes for an overflow would replace the old value.
+    (void)fld_replace(field, std::string_view(held));
+    show_error_box(tbl_name() + ": " + shown + " does not fit the field " + fld_name(field) + "; nothing was written.");
+  } else {
+    show_error_box(tbl_name() + ": field " + std::to_string(field + 1) + " is not in the table; nothing was written.");
+  }
+  return false;
+}
+
+}  // namespace
+
+bool put_field(int field, double value) {
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "%.2f", value);
+  return put_checked(field, value, shown);
+}
+
+bool put_field(int field, std::string_view text) { return put_checked(field, text, std::string(text)); }
 
 
 void show_file_failure(const std::string& name) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "core/messages.h"
 #include "platform/dos/critical_error.h"
 
 struct Window;
@@ -14,16 +16,16 @@ extern std::string message_buffer;
 // Scratch space for a file name built from the program name and an extension.
 extern std::string name_buffer;
 
-// Shows fatal message n (0..3) and waits for a key; the caller then ends the
+// Shows fatal message n and waits for a key; the caller then ends the
 // run. When even that window cannot be opened the bell rings, the message goes
 // to the console and the run ends with status 0 here.
-void fatal_exit(int n);
+void fatal_exit(FatalMessage n);
 // fatal_exit, then the end of the run with `status`.
-[[noreturn]] void fatal_end(int n, int status);
+[[noreturn]] void fatal_end(FatalMessage n, int status);
 // fatal_end for a failure the table library has given its reason for (an
 // index refused as damaged, say): the message and, in the error box below it,
 // the reason, both answered by one key.
-[[noreturn]] void fatal_end_with_reason(int n, int status);
+[[noreturn]] void fatal_end_with_reason(FatalMessage n, int status);
 
 // Returns once the named file can be opened for reading, asking for it
 // ("Insert diskette ..." or the DOS failure) after every failed attempt.
@@ -79,6 +81,13 @@ int probe_file(const std::string& name);
 void write_with_retry(int32_t r);
 // Appends the selected table's record buffer until it succeeds.
 void append_with_retry();
+// Puts a number or a text into field `field` of the selected table's record
+// buffer. A number too wide for its field would be stored as asterisks and
+// read back as 0, and a field that is not there takes nothing: either is shown
+// with the table's and the field's names, the field keeps what it held, and
+// false comes back, so that the caller writes nothing it did not mean to.
+[[nodiscard]] bool put_field(int field, double value);
+[[nodiscard]] bool put_field(int field, std::string_view text);
 // Shows why a call on the file `name` failed (the pending critical error or
 // DOS error, else the request for its diskette) and waits for a key.
 void show_file_failure(const std::string& name);

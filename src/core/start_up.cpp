@@ -113,7 +113,7 @@ void allocate_card_table() {
     refuse_and_end();
   }
   card_table.entries.reset(new (std::nothrow) CardEntry[static_cast<std::size_t>(settings.MAXCARDS)]);
-  if (!card_table.entries) fatal_end(2, 0);
+  if (!card_table.entries) fatal_end(FatalMessage::kNoMemory, 0);
   card_table.size = settings.MAXCARDS;
 }
 
@@ -136,8 +136,10 @@ void finish_after_hang_up() {
   end_run(1);
 }
 
-void store_text(const char* field, const std::string& value) { fld_replace(need_field(field), value); }
-void store_number(const char* field, double value) { fld_replace(need_field(field), value); }
+// A setting that does not fit its field is shown and keeps its stored value;
+// the rest of the settings are still saved.
+void store_text(const char* field, const std::string& value) { (void)put_field(need_field(field), value); }
+void store_number(const char* field, double value) { (void)put_field(need_field(field), value); }
 
 // A record number or card count of the work file that is not a whole number
 // was refused when the set was used; stored as it is, the field's whole

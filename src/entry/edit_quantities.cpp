@@ -27,7 +27,7 @@ void edit_quantities(int row, int col, int width) {
   draw_mark_cells(entry.row, '*', highlight_colour);
 
   Window* w = wn_create(0, row, col, width, 1, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   char text[80];
   std::snprintf(text, sizeof text, " GOOD-%1d   VERY GOOD-%1d   EXCELLENT-%1d   NEAR MINT-%1d   MINT-%1d ",
                 card.quantity[0], card.quantity[1], card.quantity[2], card.quantity[3], card.quantity[4]);

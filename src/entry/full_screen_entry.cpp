@@ -125,7 +125,7 @@ void full_screen_entry() {
   close_progress_window();
   entry = EntryScreen{};
   entry.window = wn_create(0, 1, 9, 60, 20, window_colour, border_colour);
-  if (!entry.window) fatal_end(0, 0);
+  if (!entry.window) fatal_end(FatalMessage::kNoWindow, 0);
   title_bright(entry.window, settings.FILENAME);
   entry.page = 1;
   draw_entry_page();

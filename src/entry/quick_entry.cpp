@@ -74,14 +74,14 @@ QuickTables open_tables() {
 
 Window* open_line_window() {
   Window* w = wn_create(0, 14, 9, 60, 3, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 
 // The card number typed, or 0 when the user leaves (0 or Esc).
 int ask_number() {
   Window* w = wn_create(0, 10, 14, 22, 3, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   int16_t number = 0;
   std::string buffer;
   int key;
@@ -172,9 +172,10 @@ void write_card(const QuickTables& t, const CardPlace& place) {
   // never land on a record that belongs to another card.
   append_blank_records(place.quantity_record);
   tbl_go(place.quantity_record);
-  for (int k = 0; k < kConditions; ++k)
-    fld_replace(quantity_slots.field[k], static_cast<double>(card_table[0].quantity[k]));
-  store_quantity_record(place.quantity_record);
+  bool put = true;
+  for (int k = 0; k < kConditions && put; ++k)
+    put = put_field(quantity_slots.field[k], static_cast<double>(card_table[0].quantity[k]));
+  if (put) store_quantity_record(place.quantity_record);
 }
 
 // The set's totals go to its catalogue record with every card that changes,
@@ -183,9 +184,8 @@ void write_card(const QuickTables& t, const CardPlace& place) {
 void store_totals(const QuickTables& t, const RunningTotals& totals) {
   tbl_select(t.catalog);
   tbl_go(t.catalog_record);
-  fld_replace(t.total_value, totals.value);
-  fld_replace(t.total_cards, totals.copies);
-  write_with_retry(t.catalog_record);
+  if (put_field(t.total_value, totals.value) && put_field(t.total_cards, totals.copies))
+    write_with_retry(t.catalog_record);
 }
 
 void finish_card(const QuickTables& t, RunningTotals& totals, const CardPlace& place, const CardEntry& before) {

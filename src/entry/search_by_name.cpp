@@ -36,7 +36,7 @@ int find_name(const std::string& text, int current, int n) {
 void search_by_name() {
   const bool sets = work_file_is_complete_sets();
   Window* w = wn_create(0, 10, 10, 58, 3, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   std::string text;
   int key;
   do {

@@ -15,7 +15,7 @@ namespace {
 
 Window* open_or_end(int row, int col, int width) {
   Window* w = wn_create(0, row, col, width, 3, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 

@@ -34,7 +34,7 @@ void search_entry() {
   bool window_failed = false;
   const MenuTable& menu = work_file_is_complete_sets() ? kSetMenu : kCardMenu;
   const int choice = popup_menu(0, 8, 26, 25, 6, window_colour, border_colour, menu, &window_failed);
-  if (window_failed) fatal_end(0, 0);
+  if (window_failed) fatal_end(FatalMessage::kNoWindow, 0);
   if (choice == 1) search_by_number();
   if (choice == 2) search_by_name();
 }

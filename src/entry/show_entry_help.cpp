@@ -37,7 +37,7 @@ const char* const kHelpLines[] = {
 
 void show_entry_help() {
   Window* w = wn_create(0, 0, 3, 72, 23, window_colour, window_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   int row = 0;
   for (const char* line : kHelpLines) wn_puts(w, row++, 2, line);
   vid_hidecursor();

@@ -15,7 +15,7 @@ void show_totals() {
   const int row = entry.row;
   commit_line();
   Window* w = wn_create(0, 9, 21, 36, 4, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   wn_puts(w, 1, 2, "  Calculating totals...  ");
   vid_present();
   const SetTotals totals = set_totals();

@@ -41,8 +41,11 @@ Counts read_counts(const int fields[5]) {
   return c;
 }
 
-void store_counts(const int fields[5], const Counts& c) {
-  for (int k = 0; k < 5; ++k) fld_replace(fields[k], static_cast<double>(c[static_cast<std::size_t>(k)]));
+// False, after showing why, when a count does not fit its field.
+bool store_counts(const int fields[5], const Counts& c) {
+  for (int k = 0; k < 5; ++k)
+    if (!put_field(fields[k], static_cast<double>(c[static_cast<std::size_t>(k)]))) return false;
+  return true;
 }
 
 bool owns_any(const Counts& c) {
@@ -112,7 +115,9 @@ void append_copy(int from, const int from_fields[5], int32_t recno, int to, cons
   Counts c = read_counts(from_fields);
   tbl_select(to);
   tbl_go(0);
-  store_counts(to_fields, c);
+  // The record is appended whatever its counts, so that the numbering of
+  // every later card holds.
+  (void)store_counts(to_fields, c);
   append_with_retry();
 }
 
@@ -121,7 +126,8 @@ void append_copy(int from, const int from_fields[5], int32_t recno, int to, cons
 // still makes wait_for_file ask for it.
 int open_scratch(char drive) {
   std::string name = scratch_name(drive);
-  if (probe_file(name) != 0) tbl_create(name, scratch_fields());
+  // A failed creation shows at the opening, which asks for the file.
+  if (probe_file(name) != 0) (void)tbl_create(name, scratch_fields());
   return open_required(name);
 }
 
@@ -205,8 +211,7 @@ int rebuild_complete_sets(const Edition& ed) {
     }
     append_blank_records(found->second);
     tbl_go(found->second);
-    store_counts(fields, old_counts[r]);
-    write_with_retry(found->second);
+    if (store_counts(fields, old_counts[r])) write_with_retry(found->second);
   }
   tbl_close();
 

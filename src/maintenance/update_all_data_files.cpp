@@ -62,9 +62,9 @@ PersonalSums total_personal_file() {
 void store_personal_totals(const PersonalSums& sum) {
   open_required(personal_totals_name(settings.data_drive()));
   tbl_go(1);
-  fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
-  fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));
-  write_with_retry(1);
+  if (put_field(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents)) &&
+      put_field(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards)))
+    write_with_retry(1);
   tbl_close();
 }
 
@@ -101,9 +101,9 @@ bool progress_due(Progress& p, int64_t k) {
 }
 
 // The message line (row 1) with the set's name; the rest of the row is blanked.
-void show_set_line(const char* format, const std::string& name) {
-  char line[128];
-  std::snprintf(line, sizeof line, format, name.c_str());
+void show_set_line(const std::string& name, const char* what) {
+  std::string line = " Reading " + name + what;
+  if (line.size() > 127) line.resize(127);
   show_progress(line);
 }
 
@@ -271,9 +271,7 @@ void refuse_set(Walk& w) {
 
 void store_totals(Walk& w, double cents, double copies) {
   tbl_select(w.catalog);
-  fld_replace(w.fields.value, cents);
-  fld_replace(w.fields.cards, copies);
-  write_with_retry(tbl_recno());
+  if (put_field(w.fields.value, cents) && put_field(w.fields.cards, copies)) write_with_retry(tbl_recno());
   ++update_run.sets_rewritten;
 }
 
@@ -317,7 +315,7 @@ void update_set(Walk& w, int64_t k) {
   load_work_file_from_record(w.fields.set);
   if (due) {
     ++update_run.progress_draws;
-    show_set_line(" Reading %s quantities...", settings.FILENAME);
+    show_set_line(settings.FILENAME, " quantities...");
     draw_bar(k, w.progress.total);
   }
   int64_t copies = 0;
@@ -336,7 +334,7 @@ void update_set(Walk& w, int64_t k) {
     copies = read_quantities(w.regular, seg, used);
   }
   if (copies > 0) {
-    if (due) show_set_line(" Reading %s values...    ", settings.FILENAME);
+    if (due) show_set_line(settings.FILENAME, " values...    ");
     read_values(w.values, seg, used);
     store_totals(w, set_totals().value, static_cast<double>(copies));
   } else {

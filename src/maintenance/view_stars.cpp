@@ -23,7 +23,7 @@ std::string trimmed(std::string text) {
 
 Window* open_list(int col, const char* title) {
   Window* w = wn_create(0, 1, col, 33, kPlaces, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   wn_titlea(w, title, static_cast<uint8_t>(window_colour | 8));
   return w;
 }

@@ -101,14 +101,14 @@ void order_personal_file(int order) {
   if (personal.index >= 0) return;
   // Without its index the list has no order to show: the same end as a
   // catalogue index that cannot be opened.
-  fatal_end_with_reason(3, 0);
+  fatal_end_with_reason(FatalMessage::kNoIndex, 0);
 }
 
 void edit_personal_file() {
   close_main_header();
   personal = PersonalScreen{};
   personal.window = wn_create(0, 1, 2, kLineWidth, kPageRows, window_colour, border_colour);
-  if (!personal.window) fatal_end(0, 0);
+  if (!personal.window) fatal_end(FatalMessage::kNoWindow, 0);
   title_bright(personal.window, kPersonalHeader);
   open_personal_file();
   order_personal_file(settings.PERSORT);

@@ -35,9 +35,9 @@ void store_totals(const PersonalTotals& sum) {
   const std::string name = personal_totals_name(settings.data_drive());
   open_required(name);
   tbl_go(1);
-  fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
-  fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));
-  write_with_retry(1);
+  if (put_field(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents)) &&
+      put_field(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards)))
+    write_with_retry(1);
   tbl_close();
 }
 

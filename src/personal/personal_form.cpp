@@ -97,14 +97,14 @@ int ask_to_save(const FormKind& kind) {
                            {99, 0, "", 0}}};
   bool failed = false;
   int answer = popup_menu(0, 16, 29, 20, 4, window_colour, border_colour, menu, &failed);
-  if (failed) fatal_end(0, 0);
+  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
   return answer;
 }
 
 // Runs the form until the user saves (true) or abandons it (false).
 bool run_form(const FormKind& kind, FormTexts& t) {
   Window* w = wn_create(0, 6, 21, 36, 8, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   title_bright(w, kind.title);
   show_status(kind.hints);
   for (int row = 0; row < 8; ++row) {
@@ -131,22 +131,22 @@ bool run_form(const FormKind& kind, FormTexts& t) {
 // The entry field has already checked the text; blanks read 0.
 double whole_number(const std::string& text) { return static_cast<double>(std::strtol(text.c_str(), nullptr, 10)); }
 
-void store_form(const FormTexts& t) {
+// False, after showing why, when a field does not take what was typed; the
+// line is then not written.
+bool store_form(const FormTexts& t) {
   const PersonalFields& f = personal.fields;
-  fld_replace(f.year, whole_number(t.year));
-  fld_replace(f.card_type, t.card_type);
-  fld_replace(f.card_no, whole_number(t.card_no));
-  fld_replace(f.first_name, t.first_name);
-  fld_replace(f.last_name, t.last_name);
-  fld_replace(f.quantity, whole_number(t.quantity));
-  fld_replace(f.condition, t.condition.empty() ? std::string(" ") : t.condition);
-  // The typed text is read exactly; the double then prints back to the same two decimals.
-  fld_replace(f.value, static_cast<double>(cents_of_text(t.value, 0)) / 100.0);
+  return put_field(f.year, whole_number(t.year)) && put_field(f.card_type, t.card_type) &&
+         put_field(f.card_no, whole_number(t.card_no)) && put_field(f.first_name, t.first_name) &&
+         put_field(f.last_name, t.last_name) && put_field(f.quantity, whole_number(t.quantity)) &&
+         put_field(f.condition, t.condition.empty() ? std::string(" ") : t.condition) &&
+         // The typed text is read exactly; the double then prints back to the same two decimals.
+         put_field(f.value, static_cast<double>(cents_of_text(t.value, 0)) / 100.0);
 }
 
-std::string number_text(const char* format, double value) {
+// The whole number right-aligned in `width` columns.
+std::string number_text(int width, double value) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, format, value);
+  std::snprintf(buf, sizeof buf, "%*.0f", width, value);
   return buf;
 }
 
@@ -162,8 +162,7 @@ void add_personal_line() {
   personal.card_type_text = t.card_type;
   if (!saved) return;
   tbl_go(0);
-  store_form(t);
-  append_with_retry();
+  if (store_form(t)) append_with_retry();
   tbl_top();
   fill_personal_page();
 }
@@ -172,20 +171,19 @@ void modify_personal_line() {
   draw_personal_row(personal.current_row);
   const PersonalRow& row = personal.rows[personal.current_row];
   FormTexts t;
-  t.year = number_text("%4.0f", row.year);
+  t.year = number_text(4, row.year);
   t.card_type = row.card_type;
-  t.card_no = number_text("%4.0f", row.card_no);
+  t.card_no = number_text(4, row.card_no);
   t.first_name = row.first_name;
   t.last_name = row.last_name;
-  t.quantity = number_text("%2.0f", row.quantity);
+  t.quantity = number_text(2, row.quantity);
   t.condition = row.condition;
   t.value = dollars_text(row.value_cents);
   t.value.insert(0, t.value.size() < 7 ? 7 - t.value.size() : 0, ' ');
   if (!run_form(kModify, t)) return;
   const int32_t recno = row.recno;
   tbl_go(recno);
-  store_form(t);
-  write_with_retry(recno);
+  if (store_form(t)) write_with_retry(recno);
   tbl_go(recno);
   fill_personal_page();
 }

@@ -8,7 +8,7 @@
 
 void ask_selling_price() {
   Window* w = wn_create(0, 13, 9, 60, 4, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   // Enter and Esc both take the field's text; a number out of range keeps
   // the field open, so the answers are always in range.
   char percent[8];

@@ -13,18 +13,20 @@
 namespace {
 
 constexpr int kLineWidth = 80;
+// The longest title a set report begins with (a set name longer than a line is cut).
+constexpr std::size_t kTitleRoom = kLineWidth + 63;
 
 // The condition factors of the missing-cards columns: mint, excellent, good.
 constexpr int kMissingColumns[3] = {kMint, kExcellent, kGood};
 
 // Loads the work file and starts the report with its title. False when the
 // set could not be loaded (the reason has been shown and nothing is open).
-bool begin_set_report(const char* title_pattern) {
+bool begin_set_report(const char* title_after_name) {
   if (load_set_cards() != 0) return false;
   show_progress("  Printing report...        ");
   report_begin();
-  char title[kLineWidth + 64];
-  std::snprintf(title, sizeof title, title_pattern, settings.FILENAME.c_str());
+  std::string title = settings.FILENAME + title_after_name;
+  if (title.size() > kTitleRoom) title.resize(kTitleRoom);
   report_printf("%s", centred_title(title).c_str());
   return true;
 }
@@ -65,7 +67,7 @@ int64_t minimum_price_cents(float dollars) { return std::llround(static_cast<dou
 bool offered_for_sale(int64_t price_cents, int64_t minimum_cents) { return price_cents >= minimum_cents; }
 
 void detail_report(int kind) {
-  if (!begin_set_report(kind == kInventory ? "%s INVENTORY REPORT" : "%s CHECKLIST REPORT")) return;
+  if (!begin_set_report(kind == kInventory ? " INVENTORY REPORT" : " CHECKLIST REPORT")) return;
   const char* noun = settings.item_noun.c_str();
   two_empty_lines();
   report_printf("      %s    NAME                         G   V   E   N   M     VALUE ", noun);
@@ -93,7 +95,7 @@ void detail_report(int kind) {
 }
 
 void missing_cards_report() {
-  if (!begin_set_report("%s MISSING CARDS REPORT")) return;
+  if (!begin_set_report(" MISSING CARDS REPORT")) return;
   two_empty_lines();
   report_printf("  %s  NAME                        MINT VALUE   EXCELLENT VALUE   GOOD VALUE",
                 settings.item_noun.c_str());
@@ -115,7 +117,7 @@ void missing_cards_report() {
 }
 
 void cards_for_sale_report() {
-  if (!begin_set_report("%s CARDS FOR SALE REPORT")) return;
+  if (!begin_set_report(" CARDS FOR SALE REPORT")) return;
   report_channel.screen_lines += 1;  // the percentage line is followed by a blank line
   report_printf("                        SELLING PRICE %d%% OF RATED VALUE\n", settings.PCTVAL);
   report_printf("%s ", "                                          VALUE          PRICE   NUMBER   TOTAL");

@@ -34,7 +34,7 @@ void personal_file_report() {
   const PersonalFields f = resolve_fields();
   // Built afresh each time, so the report is in this order whatever order
   // the editor last used.
-  if (create_index_with_retry(personal_index_name(1), personal_index_key(1)) < 0) fatal_end_with_reason(3, 0);
+  if (create_index_with_retry(personal_index_name(1), personal_index_key(1)) < 0) fatal_end_with_reason(FatalMessage::kNoIndex, 0);
 
   report_begin();
   report_channel.screen_lines += 2;  // the title is followed by two blank lines

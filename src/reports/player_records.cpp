@@ -46,7 +46,7 @@ bool player_marked(const PlayerFields& f) {
 }
 
 void set_player_mark(const PlayerFields& f, bool marked) {
-  fld_replace(f.print, marked ? "X" : " ");
+  if (!put_field(f.print, marked ? "X" : " ")) return;
   // A mark that did not reach the disk would print the player again next time
   // (or never), so the write is repeated until it succeeds.
   write_with_retry(tbl_recno());

@@ -25,7 +25,7 @@ const MenuTable kKindMenu = {2, 4,
 void player_reports_menu() {
   bool failed = false;
   const int kind = popup_menu(0, 13, 10, 51, 7, window_colour, border_colour, kKindMenu, &failed);
-  if (failed) fatal_end(0, 0);
+  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
   if (kind < kPlayerChecklist || kind > kPlayerMissing) return;
   select_players();
   if (!report_channel.abandoned) player_report(kind);

@@ -55,7 +55,7 @@ const MenuTable kForMenu = {2, 3,
 int menu(int row, int col, int width, int height, const MenuTable& table) {
   bool failed = false;
   int code = popup_menu(0, row, col, width, height, window_colour, border_colour, table, &failed);
-  if (failed) fatal_end(0, 0);
+  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
   return code;
 }
 

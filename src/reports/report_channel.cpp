@@ -30,11 +30,12 @@ ReportClock g_clock;
 constexpr int kEscChar = 27;
 constexpr const char* kPrinterError = "Printer error.  Check that the printer is online and ready.";
 
-const char* const kHeaderFormats[4] = {
-    "%02u/%02u/%02u                 TALLYHOUND - BASEBALL EDITION                     %02u:%02u",
-    "%02u/%02u/%02u                 TALLYHOUND - FOOTBALL EDITION                     %02u:%02u",
-    "%02u/%02u/%02u                  TALLYHOUND - HOCKEY EDITION                      %02u:%02u",
-    "%02u/%02u/%02u                TALLYHOUND - BASKETBALL EDITION                    %02u:%02u",
+// The title between the date and the time of each edition's header line.
+const char* const kHeaderTitles[4] = {
+    "                 TALLYHOUND - BASEBALL EDITION                     ",
+    "                 TALLYHOUND - FOOTBALL EDITION                     ",
+    "                  TALLYHOUND - HOCKEY EDITION                      ",
+    "                TALLYHOUND - BASKETBALL EDITION                    ",
 };
 
 const std::string kExistsRule(23, '\xC4');
@@ -164,7 +165,7 @@ void discard_waiting_keys() {
 
 void ask_file_name() {
   Window* w = wn_create(0, 16, 23, 32, 3, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   wn_puts(w, 1, 23, ".TXT");
   std::string name = settings.PRTFILE;
   // Enter, Esc or any other key that ends the field keeps what it holds.
@@ -177,7 +178,7 @@ void ask_file_name() {
 int ask_file_exists() {
   bool failed = false;
   int code = popup_menu(0, 16, 23, 23, 5, window_colour, border_colour, kFileExistsMenu, &failed);
-  if (failed) fatal_end(0, 0);
+  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
   return code == 1 || code == 2 ? code : 3;
 }
 
@@ -230,7 +231,7 @@ void open_port(const std::string& device) {
 void open_screen() {
   close_progress_window();
   ch.screen_window = wn_create(kPageNoBorder, 0, 0, 80, 25, window_colour, border_colour);
-  if (!ch.screen_window) fatal_end(0, 0);
+  if (!ch.screen_window) fatal_end(FatalMessage::kNoWindow, 0);
   ch.screen_lines = 0;
   ch.screen_col = 0;
   ch.screen_wrapped = false;
@@ -289,8 +290,9 @@ void set_report_clock(ReportClock clock) { g_clock = std::move(clock); }
 std::string edition_header(int edition_number, const std::tm& when) {
   if (edition_number < 1 || edition_number > 4) return {};
   char buf[100];
-  std::snprintf(buf, sizeof buf, kHeaderFormats[edition_number - 1], static_cast<unsigned>(when.tm_mon + 1),
+  std::snprintf(buf, sizeof buf, "%02u/%02u/%02u%s%02u:%02u", static_cast<unsigned>(when.tm_mon + 1),
                 static_cast<unsigned>(when.tm_mday), static_cast<unsigned>((when.tm_year + 1900) % 100),
+                kHeaderTitles[edition_number - 1],
                 static_cast<unsigned>(when.tm_hour), static_cast<unsigned>(when.tm_min));
   return buf;
 }

@@ -96,7 +96,7 @@ double cards_held_here(const Fields& f) { return cards_held(tbl_recno(), rtrim(f
 
 Window* open_window(int col) {
   Window* w = wn_create(0, 1, col, kListWidth, kSelectRows, window_colour, border_colour);
-  if (!w) fatal_end(0, 0);
+  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
   return w;
 }
 
@@ -109,8 +109,7 @@ void write_help(Window* help) {
 
 // Writes the PRINT mark of the current record, repeating a failed write.
 void store_mark(const Fields& f, char mark) {
-  fld_replace(f.print, std::string(1, mark));
-  write_with_retry(tbl_recno());
+  if (put_field(f.print, std::string(1, mark))) write_with_retry(tbl_recno());
 }
 
 void clear_all_marks(const Fields& f) {

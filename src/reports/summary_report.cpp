@@ -74,7 +74,7 @@ void add(Amounts& total, const Amounts& a) {
 void summary_report() {
   bool failed = false;
   int order = popup_menu(0, 13, 10, 32, 7, window_colour, border_colour, kSortMenu, &failed);
-  if (failed) fatal_end(0, 0);
+  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
   if (order < 1 || order > 3) {
     report_channel.abandoned = true;
     return;
@@ -92,7 +92,7 @@ void write_summary(int order) {
   const int value_field = fld_ref("TOTALVALUE");
   const int cards_field = fld_ref("TOTALCARDS");
   // The shipped indexes live in the program directory whatever the data drive.
-  if (idx_open(catalog_index_name(order)) < 0) fatal_end_with_reason(3, 0);
+  if (idx_open(catalog_index_name(order)) < 0) fatal_end_with_reason(FatalMessage::kNoIndex, 0);
 
   report_begin();
   report_channel.screen_lines += 2;  // the title is followed by two blank lines

@@ -242,7 +242,7 @@ TEST_F(CardTableTest, QuantityWritesStayInsideTheCheckedSet) {
   push_script(session_.fe(), "Enter Enter Enter Enter Enter");
   for (int32_t r : {0, -1, 2, 5, 41}) {
     tbl_go(0);
-    fld_replace(fld_ref("GOOD"), 9.0);
+    EXPECT_EQ(fld_replace(fld_ref("GOOD"), 9.0), 0);
     EXPECT_NE(store_quantity_record(r), 0) << r;
   }
   tbl_close();

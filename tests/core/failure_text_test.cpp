@@ -139,7 +139,7 @@ TEST_F(FailureTextTest, ATableThatMayNotBeWrittenSaysAccessDenied) {
     c.deny();
     ASSERT_GE(tbl_open("HKCARDS.DBF"), 0);  // for reading only, for now
     tbl_go(1);
-    fld_replace(fld_ref("GOOD"), 7.0);
+    EXPECT_EQ(fld_replace(fld_ref("GOOD"), 7.0), 0);
     write_with_retry(1);
     tbl_close_all();
     reset_file_ops();

@@ -79,7 +79,7 @@ TEST_F(StartUpTest, SaveWritesBothTablesFromMemory) {
   int ref = tbl_open(edition_config_name());
   ASSERT_GE(ref, 0);
   tbl_go(1);
-  fld_replace(fld_ref("PCTVAL"), 777.0);
+  EXPECT_EQ(fld_replace(fld_ref("PCTVAL"), 777.0), 0);
   ASSERT_EQ(tbl_write(1), 0);
   tbl_close();
 

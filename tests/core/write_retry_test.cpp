@@ -15,7 +15,7 @@ class RetryTest : public ProgramDirTest {
     ASSERT_GE(tbl_open("NAMES.DBF"), 0);
     for (const char* n : {"Hull", "Beliveau"}) {
       tbl_go(0);
-      fld_replace(fld_ref("NAME"), n);
+      EXPECT_EQ(fld_replace(fld_ref("NAME"), n), 0);
       ASSERT_EQ(tbl_write(0), 0);
     }
     ASSERT_GE(idx_create("NAMES.NDX", "NAME", 0, 0), 0);
@@ -37,7 +37,7 @@ TEST_F(RetryTest, AFailedAppendIsRetriedWithoutASecondCopy) {
     make_table();
     FaultPlan count(FaultKind::Write);
     tbl_go(0);
-    fld_replace(fld_ref("NAME"), "Gretzky");
+    EXPECT_EQ(fld_replace(fld_ref("NAME"), "Gretzky"), 0);
     append_with_retry();
     points = count.calls();
     tbl_close_all();
@@ -51,7 +51,7 @@ TEST_F(RetryTest, AFailedAppendIsRetriedWithoutASecondCopy) {
     {
       FaultPlan plan(FaultKind::Write, n, ENOSPC);
       tbl_go(0);
-      fld_replace(fld_ref("NAME"), "Gretzky");
+      EXPECT_EQ(fld_replace(fld_ref("NAME"), "Gretzky"), 0);
       append_with_retry();
       EXPECT_TRUE(plan.fired()) << n;
     }
@@ -69,7 +69,7 @@ TEST_F(RetryTest, AFailedAppendIsRetriedWithoutASecondCopy) {
 
 TEST_F(RetryTest, AFailedPackIsShownAndRetried) {
   make_table();
-  tbl_delete(2);
+  EXPECT_EQ(tbl_delete(2), 0);
   session_->push_keys("Enter");
   {
     FaultPlan plan(FaultKind::Rename, 1, EIO);

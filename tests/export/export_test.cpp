@@ -108,7 +108,7 @@ class ExportTest : public ::testing::Test {
            {{"YEAR", "1991"}, {"CARD_TYPE", "Kraft"}, {"CARD_NO", "7"}, {"LNAME", "Unknown"}, {"QUANTITY", "3"},
             {"CONDITION", " "}, {"TOT_VALUE", "0.15"}}});
     ASSERT_GE(tbl_open(personal_name()), 0);
-    tbl_delete(2);
+    EXPECT_EQ(tbl_delete(2), 0);
     tbl_close();
   }
 

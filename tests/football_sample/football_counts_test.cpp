@@ -95,7 +95,7 @@ class FootballCountsTest : public ReportDirTest {
   // The names of the catalogue's sets, in record order.
   static std::vector<std::string> set_names() {
     std::vector<std::string> out;
-    tbl_open(catalog_name());
+    EXPECT_GE(tbl_open(catalog_name()), 0);
     for (int32_t r = 1; r <= tbl_reccount(); ++r) {
       tbl_go(r);
       out.push_back(rtrim(fld_str(fld_ref("FILENAME"))));
@@ -188,7 +188,7 @@ TEST_F(FootballCountsTest, PlayerReportWithTheCompleteSetsAsWorkFileShowsTheProg
   auto report = [&] {
     ASSERT_GE(tbl_open(player_table_name()), 0);
     tbl_go(krieg);
-    fld_replace(fld_ref("PRINT"), "X");
+    EXPECT_EQ(fld_replace(fld_ref("PRINT"), "X"), 0);
     ASSERT_EQ(tbl_write(krieg), 0);
     tbl_close();
     report_reset_run();

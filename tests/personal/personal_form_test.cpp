@@ -26,7 +26,7 @@ TEST_F(PersonalTest, TwoAddsRememberYearAndCardTypeAndStoreExactTotals) {
     const char* value;
   } want[] = {{"1991", "   5", "Gretzky      ", " 2", "M", "   7.50"},
               {"1991", "  12", "Lemieux      ", " 1", "N", "   2.25"}};
-  for (int i = 0; i < 2; ++i) {
+  for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(recs[i]["YEAR"], want[i].year);
     EXPECT_EQ(recs[i]["CARD_TYPE"], "Topps              ");
     EXPECT_EQ(recs[i]["CARD_NO"], want[i].no);

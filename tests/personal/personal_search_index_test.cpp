@@ -101,8 +101,8 @@ TEST_F(PersonalTest, IndexesAfterAVisitAreSoundAndReadableByOtherTools) {
   ASSERT_NE(ndx, nullptr) << error;
   EXPECT_EQ(ndx->check(), "");
   // Name order by the walk: last names never descend.
-  tbl_open(personal_name());
-  idx_open(by_name);
+  EXPECT_GE(tbl_open(personal_name()), 0);
+  EXPECT_GE(idx_open(by_name), 0);
   std::string previous;
   for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) {
     std::string name = fld_str(fld_ref("LNAME"));

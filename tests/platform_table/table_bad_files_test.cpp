@@ -43,7 +43,7 @@ struct Crafted {
     b[1] = 126;
     b[2] = 1;
     b[3] = 2;
-    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(n >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(n >> (8 * i));
     b[8] = static_cast<uint8_t>(hl);
     b[9] = static_cast<uint8_t>(hl >> 8);
     b[10] = static_cast<uint8_t>(rl);
@@ -185,7 +185,7 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
     }
     for (int rc = tbl_bottom(); rc == kTblOk; rc = tbl_skip(-1)) (void)fld_str(0);
     tbl_go(0);
-    fld_replace(0, "added");
+    EXPECT_EQ(fld_replace(0, "added"), 0);
     ASSERT_EQ(tbl_write(0), 0) << all_messages();
     tbl_close();
     // After the append the file is consistent again: count, size and marker agree.

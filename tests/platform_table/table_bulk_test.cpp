@@ -15,8 +15,11 @@ class BulkTest : public TableTest {
     EXPECT_GE(tbl_open(p), 0);
     for (int i = 1; i <= n; ++i) {
       tbl_go(0);
-      if (i % 3 != 0) fld_replace(fld_ref("COUNT"), static_cast<double>(i % 10));  // every third blank
-      fld_replace(fld_ref("PRICE"), i * 1.25);
+      if (i % 3 != 0) {
+        EXPECT_EQ(fld_replace(fld_ref("COUNT"), static_cast<double>(i % 10)), 0);  // every third blank
+      }
+      // Past record 7,999 the price overflows into asterisks, which the bulk read must read as the fields do.
+      EXPECT_GE(fld_replace(fld_ref("PRICE"), i * 1.25), 0);
       EXPECT_EQ(tbl_write(0), 0);
     }
     return p;
@@ -47,7 +50,7 @@ TEST_F(BulkTest, RangesAndRefusals) {
   EXPECT_EQ(tbl_read_numbers(1, 1, unknown, 1, out), -1);
   // Neither the buffer nor the position moved.
   tbl_go(4);
-  tbl_read_numbers(1, 10, count, 1, out);
+  EXPECT_EQ(tbl_read_numbers(1, 10, count, 1, out), 10);
   EXPECT_EQ(tbl_recno(), 4);
   EXPECT_EQ(fld_double(count[0]), 4);
 }
@@ -106,12 +109,12 @@ TEST_F(BulkTest, ALoneCountInALongBlankRunIsFound) {
   for (int32_t held : {1, 11, 12, 4321, 5000}) {
     for (int f = 0; f < 5; ++f) {
       ASSERT_EQ(tbl_go(held), kTblOk);
-      fld_replace(fields[f], 2.0);
+      EXPECT_EQ(fld_replace(fields[f], 2.0), 0);
       ASSERT_EQ(tbl_write(held), 0);
       for (int32_t from : {1, held / 2, held})
         EXPECT_EQ(tbl_next_held(from, fields, 5), held) << held << " field " << f << " from " << from;
       EXPECT_EQ(tbl_next_held(held + 1, fields, 5), 5001) << held << " field " << f;
-      fld_replace(fields[f], 0.0);  // "0": still none held
+      EXPECT_EQ(fld_replace(fields[f], 0.0), 0);  // "0": still none held
       ASSERT_EQ(tbl_write(held), 0);
       EXPECT_EQ(tbl_next_held(1, fields, 5), 5001) << held << " field " << f;
     }

@@ -52,7 +52,7 @@ std::vector<uint8_t> big_table_bytes(const std::string& scratch, int32_t n) {
     b.insert(b.end(), rec, rec + 24);
   }
   b.push_back(0x1A);
-  for (int k = 0; k < 4; ++k) b[4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * k));
+  for (size_t k = 0; k < 4; ++k) b[4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * k));
   return b;
 }
 

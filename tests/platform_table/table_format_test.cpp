@@ -53,11 +53,13 @@ TEST_F(TableFormat, BytesOfATableWeWrite) {
   const Row rows[] = {{"Gretzky", 1979, 1.5, "19790801", "T"}, {"Lemieux", 1985, -20, "", "F"}, {"", 0, 0.125, "", ""}};
   for (const auto& r : rows) {
     tbl_go(0);
-    fld_replace(0, r.name);
-    if (r.year != 0) fld_replace(1, r.year);
-    fld_replace(2, r.price);
-    fld_replace(3, r.date);
-    fld_replace(4, r.mint);
+    EXPECT_EQ(fld_replace(0, r.name), 0);
+    if (r.year != 0) {
+      EXPECT_EQ(fld_replace(1, r.year), 0);
+    }
+    EXPECT_EQ(fld_replace(2, r.price), 0);
+    EXPECT_EQ(fld_replace(3, r.date), 0);
+    EXPECT_EQ(fld_replace(4, r.mint), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   ASSERT_EQ(tbl_delete(2), 0);
@@ -103,10 +105,12 @@ void write_interop_table(const std::string& p) {
   const char* players[] = {"Jaromir Jagr", "Teemu Sel\x84nne", "", "Patrick Roy", "Mario Lemieux"};
   for (int i = 0; i < 5; ++i) {
     tbl_go(0);
-    fld_replace(0, players[i]);
-    fld_replace(1, static_cast<double>(i * 37 - 40));
-    fld_replace(2, i * 1234.567);
-    if (i % 2 == 0) fld_replace(3, "1991120" + std::to_string(i + 1));
+    EXPECT_EQ(fld_replace(0, players[i]), 0);
+    EXPECT_EQ(fld_replace(1, static_cast<double>(i * 37 - 40)), 0);
+    EXPECT_EQ(fld_replace(2, i * 1234.567), 0);
+    if (i % 2 == 0) {
+      EXPECT_EQ(fld_replace(3, "1991120" + std::to_string(i + 1)), 0);
+    }
     ASSERT_EQ(tbl_write(0), 0);
   }
   ASSERT_EQ(tbl_delete(4), 0);

@@ -52,8 +52,8 @@ std::string make_players(TableTest& t, const std::string& dir) {
   const char* names[] = {"orr", "Howe", "gretzky", "Lemieux", "bure", "Jagr"};
   for (int i = 0; i < 6; ++i) {
     tbl_go(0);
-    fld_replace(0, names[i]);
-    fld_replace(1, 1990.0 - i);
+    EXPECT_EQ(fld_replace(0, names[i]), 0);
+    EXPECT_EQ(fld_replace(1, 1990.0 - i), 0);
     EXPECT_EQ(tbl_write(0), 0);
   }
   return p;
@@ -100,14 +100,14 @@ TEST_F(TableIndex, WritesAppendsAndPacksKeepOpenIndexesCurrent) {
   ASSERT_GE(idx_create(by_name, "UPPER(NAME)", 0, 0), 0) << all_messages();
 
   ASSERT_EQ(tbl_go(1), kTblOk);
-  fld_replace(0, "Zamboni");  // orr moves to the end of the name order
+  EXPECT_EQ(fld_replace(0, "Zamboni"), 0);  // orr moves to the end of the name order
   ASSERT_EQ(tbl_write(1), 0);
   ASSERT_EQ(tbl_go(2), kTblOk);
-  fld_replace(1, 2001.0);  // a key of the other index only
+  EXPECT_EQ(fld_replace(1, 2001.0), 0);  // a key of the other index only
   ASSERT_EQ(tbl_write(2), 0);
   tbl_go(0);
-  fld_replace(0, "Crosby");
-  fld_replace(1, 2005.0);
+  EXPECT_EQ(fld_replace(0, "Crosby"), 0);
+  EXPECT_EQ(fld_replace(1, 2005.0), 0);
   ASSERT_EQ(tbl_write(0), 0);  // record 7
   // Unsynced cursor after the writes: the walk still follows the index.
   EXPECT_EQ(walk_forward(), (std::vector<int32_t>{5, 7, 3, 2, 6, 4, 1}));
@@ -151,7 +151,7 @@ TEST_F(TableIndex, RemoveRangeRebuildsIndexesAndEmptyTablesHaveEmptyIndexes) {
   EXPECT_EQ(tbl_top(), kTblEof);
   EXPECT_EQ(tbl_skip(-1), kTblEof);
   tbl_go(0);
-  fld_replace(0, "only");
+  EXPECT_EQ(fld_replace(0, "only"), 0);
   ASSERT_EQ(tbl_write(0), 0);
   EXPECT_EQ(walk_forward(), (std::vector<int32_t>{1}));
 }

@@ -28,7 +28,7 @@ TEST_F(TableOps, GoPastTheEndGivesABlankBufferThatWriteZeroAppends) {
     EXPECT_EQ(fld_double(fld_ref("PRICE")), 0.0) << n;
     EXPECT_EQ(tbl_is_deleted(), 0);
   }
-  fld_replace(fld_ref("NAME"), "appended");
+  EXPECT_EQ(fld_replace(fld_ref("NAME"), "appended"), 0);
   ASSERT_EQ(tbl_write(0), 0);
   EXPECT_EQ(tbl_reccount(), 4);
   EXPECT_EQ(tbl_recno(), 4);
@@ -85,7 +85,7 @@ TEST_F(TableOps, RewriteIsOneWriteOfTheWholeRecordInPlace) {
   auto before = read_bytes(p);
   ASSERT_GE(tbl_open(p), 0);
   ASSERT_EQ(tbl_go(2), kTblOk);
-  fld_replace(fld_ref("PRICE"), 12.5);
+  EXPECT_EQ(fld_replace(fld_ref("PRICE"), 12.5), 0);
 
   const auto& writes = watch_file_calls().writes;
   ASSERT_EQ(tbl_write(2), 0);
@@ -113,7 +113,7 @@ TEST_F(TableOps, AWalkReadsInBlocksAndSeesWhatItRewrote) {
   const int price = fld_ref("PRICE");
   for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
     if (tbl_recno() % 1000 != 0) continue;
-    fld_replace(price, 7.0);
+    EXPECT_EQ(fld_replace(price, 7.0), 0);
     ASSERT_EQ(tbl_write(tbl_recno()), 0);
     ASSERT_EQ(tbl_go(tbl_recno()), kTblOk);
     EXPECT_EQ(fld_double(price), 7.0) << tbl_recno();
@@ -124,7 +124,7 @@ TEST_F(TableOps, AWalkReadsInBlocksAndSeesWhatItRewrote) {
     EXPECT_EQ(fld_double(price), r % 1000 == 0 ? 7.0 : r * 0.25) << r;
   }
   ASSERT_EQ(tbl_go(2000), kTblOk);
-  fld_replace(price, 9.0);
+  EXPECT_EQ(fld_replace(price, 9.0), 0);
   FileOps failing = system_file_ops();
   failing.pwrite = [](int, const void*, size_t, off_t) -> ssize_t {
     errno = EIO;
@@ -141,7 +141,7 @@ TEST_F(TableOps, AppendWritesRecordAndMarkerBeforeTheCount) {
   std::string p = make_cards("CARDS.DBF", 2);
   ASSERT_GE(tbl_open(p), 0);
   tbl_go(0);
-  fld_replace(fld_ref("NAME"), "third");
+  EXPECT_EQ(fld_replace(fld_ref("NAME"), "third"), 0);
 
   const auto& writes = watch_file_calls().writes;
   ASSERT_EQ(tbl_write(0), 0);
@@ -193,7 +193,7 @@ TEST_F(TableOps, PackDropsMarkedRecordsAndRenumbers) {
   EXPECT_FALSE(std::filesystem::exists(p + ".$$$"));
   // The table goes on working on the new file.
   tbl_go(0);
-  fld_replace(0, "card 7");
+  EXPECT_EQ(fld_replace(0, "card 7"), 0);
   ASSERT_EQ(tbl_write(0), 0);
   tbl_close();
   ASSERT_GE(tbl_open(p), 0);
@@ -245,9 +245,9 @@ TEST_F(TableOps, ReplaceFitsTextsAndNumbersToTheField) {
   std::string p = make_cards("CARDS.DBF", 1);
   ASSERT_GE(tbl_open(p), 0);
   tbl_go(1);
-  fld_replace(0, "a name much longer than twelve");
+  EXPECT_EQ(fld_replace(0, "a name much longer than twelve"), 0);
   EXPECT_EQ(fld_str(0), "a name much ");
-  fld_replace(0, "short");
+  EXPECT_EQ(fld_replace(0, "short"), 0);
   EXPECT_EQ(fld_str(0), "short       ");
   EXPECT_EQ(fld_replace(2, 8.995), 0);
   EXPECT_EQ(fld_str(2), "   9.00");
@@ -255,9 +255,9 @@ TEST_F(TableOps, ReplaceFitsTextsAndNumbersToTheField) {
   EXPECT_EQ(fld_replace(2, 123456.0), 1);  // overflow is stored as dBASE does, and told
   EXPECT_EQ(fld_str(2), "*******");
   EXPECT_EQ(fld_double(2), 0.0);
-  fld_replace(1, " 1987 ");
+  EXPECT_EQ(fld_replace(1, " 1987 "), 0);
   EXPECT_EQ(fld_str(1), "1987");
-  fld_replace(1, "");
+  EXPECT_EQ(fld_replace(1, ""), 0);
   EXPECT_EQ(fld_str(1), "    ");
   ASSERT_EQ(tbl_write(1), 0);
   tbl_go(1);
@@ -269,7 +269,7 @@ TEST_F(TableOps, LongTextFieldsReadAtMost256Characters) {
   ASSERT_EQ(tbl_create(p, {{"A", 'C', 254}, {"B", 'C', 254}}), 0);
   ASSERT_GE(tbl_open(p), 0);
   tbl_go(0);
-  fld_replace(1, std::string(300, 'x'));
+  EXPECT_EQ(fld_replace(1, std::string(300, 'x')), 0);
   EXPECT_EQ(fld_str(1), std::string(254, 'x'));
   EXPECT_EQ(fld_str(0), std::string(254, ' '));
 }

@@ -32,8 +32,8 @@ TEST_F(TableTest, WritingRecordsRefreshesTheHeaderDateOncePerOpening) {
   };
   const DateCase cases[] = {
       {"read only", [] { for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) (void)fld_str(0); }, false},
-      {"rewrite", [] { tbl_go(2); fld_replace(0, "changed"); EXPECT_EQ(tbl_write(2), 0); }, true},
-      {"append", [] { tbl_go(0); fld_replace(0, "new"); EXPECT_EQ(tbl_write(0), 0); }, true},
+      {"rewrite", [] { tbl_go(2); EXPECT_EQ(fld_replace(0, "changed"), 0); EXPECT_EQ(tbl_write(2), 0); }, true},
+      {"append", [] { tbl_go(0); EXPECT_EQ(fld_replace(0, "new"), 0); EXPECT_EQ(tbl_write(0), 0); }, true},
       {"deletion mark", [] { EXPECT_EQ(tbl_delete(1), 0); }, true},
       {"pack", [] { EXPECT_EQ(tbl_delete(1), 0); EXPECT_EQ(tbl_pack(), 0); }, true},
       {"removal of records", [] { EXPECT_EQ(tbl_remove_range(1, 2), 0); }, true},

@@ -86,9 +86,10 @@ class TableTest : public ::testing::Test {
     EXPECT_GE(ref, 0);
     for (int i = 1; i <= n; ++i) {
       tbl_go(0);
-      fld_replace(fld_ref("NAME"), "card " + std::to_string(i));
-      fld_replace(fld_ref("YEAR"), 1900.0 + i);
-      fld_replace(fld_ref("PRICE"), i * 0.25);
+      EXPECT_EQ(fld_replace(fld_ref("NAME"), "card " + std::to_string(i)), 0);
+      // Past record 8,099 the year overflows into asterisks; no test reads it there.
+      EXPECT_GE(fld_replace(fld_ref("YEAR"), 1900.0 + i), 0);
+      EXPECT_EQ(fld_replace(fld_ref("PRICE"), i * 0.25), 0);
       EXPECT_EQ(tbl_write(0), 0);
     }
     tbl_close();

@@ -31,8 +31,9 @@ TEST(Cp437, GraphicRangeMatchesIconv) {
   ASSERT_FALSE(expected.empty());
   // Character by character, so that a difference names its code.
   size_t at = 0;
-  for (unsigned char c : all) {
-    const std::string mine = cp437_to_utf8(std::string(1, static_cast<char>(c)));
+  for (char ch : all) {
+    const auto c = static_cast<unsigned char>(ch);
+    const std::string mine = cp437_to_utf8(std::string(1, ch));
     EXPECT_EQ(expected.compare(at, mine.size(), mine), 0) << "code " << int(c);
     at += mine.size();
   }

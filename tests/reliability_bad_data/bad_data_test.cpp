@@ -25,7 +25,7 @@ using namespace reliability;
 void set_number(const std::string& table, int32_t recno, const char* field, double value) {
   ASSERT_GE(tbl_open(table), 0) << table;
   ASSERT_EQ(tbl_go(recno), kTblOk) << table << " " << recno;
-  fld_replace(fld_ref(field), value);
+  EXPECT_EQ(fld_replace(fld_ref(field), value), 0);
   ASSERT_EQ(tbl_write(recno), 0);
   tbl_close();
 }
@@ -33,7 +33,7 @@ void set_number(const std::string& table, int32_t recno, const char* field, doub
 void set_text(const std::string& table, int32_t recno, const char* field, const std::string& value) {
   ASSERT_GE(tbl_open(table), 0) << table;
   ASSERT_EQ(tbl_go(recno), kTblOk) << table << " " << recno;
-  fld_replace(fld_ref(field), value);
+  EXPECT_EQ(fld_replace(fld_ref(field), value), 0);
   ASSERT_EQ(tbl_write(recno), 0);
   tbl_close();
 }
@@ -290,8 +290,8 @@ TEST_P(BadDataTest, EveryScreenOverTheBrokenEdition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, BadDataTest, ::testing::Range<size_t>(0, std::size(kBreakages)),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string n = kBreakages[info.param].name;
+                         [](const ::testing::TestParamInfo<size_t>& param_info) {
+                           std::string n = kBreakages[param_info.param].name;
                            for (char& c : n)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;

@@ -162,19 +162,19 @@ Placement choose_set() {
     return p;
   }
   tbl_go(1);
-  fld_replace(fld_ref("FILENAME"), std::string(kSet));
+  EXPECT_EQ(fld_replace(fld_ref("FILENAME"), std::string(kSet)), 0);
   for (int k = 0; k < 3; ++k) {
     p.value_first[k] = number_at(catalog_name(), p.catalogue_record, ("SETBEG" + n[k]).c_str());
     p.quantity_first[k] = number_at(catalog_name(), p.catalogue_record, ("SETBEGCRD" + n[k]).c_str());
     p.count[k] = number_at(catalog_name(), p.catalogue_record, ("SETNOCARD" + n[k]).c_str());
-    fld_replace(fld_ref("VALFILE" + n[k]), std::string("1"));
-    fld_replace(fld_ref("BEG_NO" + n[k]), p.value_first[k]);
-    fld_replace(fld_ref("BEG_CARDS" + n[k]), p.quantity_first[k]);
-    fld_replace(fld_ref("NO_CARDS" + n[k]), p.count[k]);
+    EXPECT_EQ(fld_replace(fld_ref("VALFILE" + n[k]), std::string("1")), 0);
+    EXPECT_EQ(fld_replace(fld_ref("BEG_NO" + n[k]), p.value_first[k]), 0);
+    EXPECT_EQ(fld_replace(fld_ref("BEG_CARDS" + n[k]), p.quantity_first[k]), 0);
+    EXPECT_EQ(fld_replace(fld_ref("NO_CARDS" + n[k]), p.count[k]), 0);
   }
   p.first_card = number_at(catalog_name(), p.catalogue_record, "FIRSTCARD");
-  fld_replace(fld_ref("FIRSTCARD"), p.first_card);
-  tbl_write(1);
+  EXPECT_EQ(fld_replace(fld_ref("FIRSTCARD"), p.first_card), 0);
+  EXPECT_EQ(tbl_write(1), 0);
   tbl_close();
   return p;
 }
@@ -447,6 +447,6 @@ TEST(BadNumberAcrossRuns, AFractionIsNeverRoundedIntoAnotherSetsRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, BadNumberWalk, ::testing::Range<size_t>(0, std::size(kWalk)),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(kWalk[info.param].config); });
+                         [](const ::testing::TestParamInfo<size_t>& param_info) { return std::string(kWalk[param_info.param].config); });
 
 }  // namespace

@@ -233,8 +233,8 @@ TEST_P(RefusalTest, RefusedWithTheReasonWholeAndNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusalTest, ::testing::Range<size_t>(0, std::size(kRefusals)),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           std::string n = kRefusals[info.param].what;
+                         [](const ::testing::TestParamInfo<size_t>& param_info) {
+                           std::string n = kRefusals[param_info.param].what;
                            for (char& c : n)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return n;

@@ -24,7 +24,7 @@ double number_of(const std::string& table, int32_t recno, const char* field) {
 void set_field(const std::string& table, int32_t recno, const char* field, const std::string& text) {
   ASSERT_GE(tbl_open(table), 0) << table;
   ASSERT_EQ(tbl_go(recno), kTblOk);
-  fld_replace(fld_ref(field), text);
+  EXPECT_EQ(fld_replace(fld_ref(field), text), 0);
   ASSERT_EQ(tbl_write(recno), 0);
   tbl_close();
 }
@@ -32,7 +32,7 @@ void set_field(const std::string& table, int32_t recno, const char* field, const
 void set_number(const std::string& table, int32_t recno, const char* field, double value) {
   ASSERT_GE(tbl_open(table), 0) << table;
   ASSERT_EQ(tbl_go(recno), kTblOk);
-  fld_replace(fld_ref(field), value);
+  EXPECT_EQ(fld_replace(fld_ref(field), value), 0);
   ASSERT_EQ(tbl_write(recno), 0);
   tbl_close();
 }
@@ -53,9 +53,9 @@ void choose(int32_t recno) {
   tbl_close();
   ASSERT_GE(tbl_open(edition_config_name()), 0);
   tbl_go(1);
-  fld_replace(fld_ref("FILENAME"), name);
-  for (std::size_t i = 0; i < values.size(); ++i) fld_replace(fld_ref(numbers[i][0]), values[i]);
-  for (const char* v : {"VALFILE1", "VALFILE2", "VALFILE3"}) fld_replace(fld_ref(v), std::string("1"));
+  EXPECT_EQ(fld_replace(fld_ref("FILENAME"), name), 0);
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(fld_replace(fld_ref(numbers[i][0]), values[i]), 0);
+  for (const char* v : {"VALFILE1", "VALFILE2", "VALFILE3"}) EXPECT_EQ(fld_replace(fld_ref(v), std::string("1")), 0);
   ASSERT_EQ(tbl_write(1), 0);
   tbl_close();
 }

@@ -22,9 +22,9 @@ void set_fields(const std::map<std::string, std::string>& values) {
     const int f = fld_ref(field);
     ASSERT_GE(f, 0) << field;
     if (fld_type(f) == 'N')
-      fld_replace(f, std::stod(value));
+      EXPECT_EQ(fld_replace(f, std::stod(value)), 0);
     else
-      fld_replace(f, value);
+      EXPECT_EQ(fld_replace(f, value), 0);
   }
 }
 

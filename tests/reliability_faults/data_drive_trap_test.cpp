@@ -65,7 +65,7 @@ class DataDriveTrapTest : public ::testing::Test {
   void set_data_drive(const std::string& letter) {
     ASSERT_GE(tbl_open(user_config_name()), 0);
     tbl_go(1);
-    fld_replace(fld_ref("DATADIR"), letter);
+    EXPECT_EQ(fld_replace(fld_ref("DATADIR"), letter), 0);
     ASSERT_EQ(tbl_write(1), 0);
     tbl_close();
   }

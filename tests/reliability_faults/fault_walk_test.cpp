@@ -20,7 +20,7 @@ namespace {
 void set_first_record(const std::string& table, const char* field, const std::string& value) {
   ASSERT_GE(tbl_open(table), 0) << table;
   tbl_go(1);
-  fld_replace(fld_ref(field), value);
+  EXPECT_EQ(fld_replace(fld_ref(field), value), 0);
   ASSERT_EQ(tbl_write(1), 0);
   tbl_close();
 }

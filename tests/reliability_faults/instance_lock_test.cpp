@@ -65,7 +65,7 @@ class InstanceLockTest : public ::testing::Test {
     int ref = tbl_open(user_config_name());
     ASSERT_GE(ref, 0);
     tbl_go(1);
-    fld_replace(fld_ref("DATADIR"), letter);
+    EXPECT_EQ(fld_replace(fld_ref("DATADIR"), letter), 0);
     ASSERT_EQ(tbl_write(1), 0);
     tbl_close();
     std::filesystem::current_path(std::filesystem::temp_directory_path());

@@ -83,12 +83,15 @@ void never_gives_up_on_keys() {
 
 void crashes() { ::raise(SIGSEGV); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Planted only where the address sanitizer is there to report it.
 void overflows_a_buffer() {
   std::vector<int> v(3);
   volatile int* p = v.data();
   volatile int x = p[3];
   (void)x;
 }
+#endif
 
 void miscounts_every_set() {
   int ref = tbl_open(catalog_name(settings.data_drive()));
@@ -96,8 +99,8 @@ void miscounts_every_set() {
   int cards = fld_ref("TOTALCARDS");
   for (int32_t r = 1; r <= tbl_reccount(); ++r) {
     tbl_go(r);
-    fld_replace(cards, fld_double(cards) + 1);
-    tbl_write(r);
+    EXPECT_EQ(fld_replace(cards, fld_double(cards) + 1), 0);
+    EXPECT_EQ(tbl_write(r), 0);
   }
   tbl_close();
 }

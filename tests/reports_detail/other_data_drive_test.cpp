@@ -62,8 +62,8 @@ class OtherDataDriveTest : public DetailDirTest {
     for (int32_t r = 1; r <= tbl_reccount(); ++r) {
       tbl_go(r);
       const bool held_on_d = held_[rtrim(fld_str(fld_ref("FILENAME")))] > 0;
-      fld_replace(fld_ref("TOTALCARDS"), held_on_d ? 0.0 : 3.0);
-      fld_replace(fld_ref("TOTALVALUE"), held_on_d ? 0.0 : 300.0);
+      EXPECT_EQ(fld_replace(fld_ref("TOTALCARDS"), held_on_d ? 0.0 : 3.0), 0);
+      EXPECT_EQ(fld_replace(fld_ref("TOTALVALUE"), held_on_d ? 0.0 : 300.0), 0);
       ASSERT_EQ(tbl_write(r), 0);
     }
     tbl_close();

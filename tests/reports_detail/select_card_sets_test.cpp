@@ -33,7 +33,7 @@ class SelectTest : public DetailDirTest {
   char mark(int row) const { return static_cast<char>(fe_.char_at(kListRow + row, kListCol + 2)); }
   static std::vector<std::string> titles() {
     std::vector<std::string> out;
-    tbl_open(catalog_name());
+    EXPECT_GE(tbl_open(catalog_name()), 0);
     for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) {
       std::string s = fld_str(fld_ref("FILENAME"));
       out.push_back(s.substr(0, s.find_last_not_of(' ') + 1).substr(0, 28));
@@ -49,8 +49,8 @@ TEST_F(SelectTest, MarksStartClearedAndAreStoredOnLeaving) {
   ASSERT_GE(tbl_open(catalog_name()), 0);
   for (int r : {2, 7, 30}) {
     tbl_go(r);
-    fld_replace(fld_ref("PRINT"), "X");
-    tbl_write(r);
+    EXPECT_EQ(fld_replace(fld_ref("PRINT"), "X"), 0);
+    EXPECT_EQ(tbl_write(r), 0);
   }
   tbl_close();
   // Rows 0 and 2 of the first page, then row 1 of the second page (left by

@@ -90,13 +90,13 @@ inline void write_edition(const std::string& catalog, const std::string& quantit
   ASSERT_GE(tbl_open(player_table_name()), 0);
   for (const Name& n : names()) {
     tbl_go(0);
-    fld_replace(fld_ref("FNAME"), n.first);
-    fld_replace(fld_ref("LNAME"), n.last);
-    fld_replace(fld_ref("SCARDNO"), n.scardno);
-    fld_replace(fld_ref("DUP"), n.dup);
-    fld_replace(fld_ref("SET1"), n.set1);
-    fld_replace(fld_ref("SET2"), n.set2);
-    fld_replace(fld_ref("PRINT"), n.print);
+    EXPECT_EQ(fld_replace(fld_ref("FNAME"), n.first), 0);
+    EXPECT_EQ(fld_replace(fld_ref("LNAME"), n.last), 0);
+    EXPECT_EQ(fld_replace(fld_ref("SCARDNO"), n.scardno), 0);
+    EXPECT_EQ(fld_replace(fld_ref("DUP"), n.dup), 0);
+    EXPECT_EQ(fld_replace(fld_ref("SET1"), n.set1), 0);
+    EXPECT_EQ(fld_replace(fld_ref("SET2"), n.set2), 0);
+    EXPECT_EQ(fld_replace(fld_ref("PRINT"), n.print), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   tbl_close();
@@ -111,8 +111,8 @@ inline void write_edition(const std::string& catalog, const std::string& quantit
   ASSERT_GE(tbl_open(value_file_name('1')), 0);
   for (const Value& v : values) {
     tbl_go(0);
-    fld_replace(fld_ref("PLAYER"), v.player);
-    fld_replace(fld_ref("BASE"), v.base);
+    EXPECT_EQ(fld_replace(fld_ref("PLAYER"), v.player), 0);
+    EXPECT_EQ(fld_replace(fld_ref("BASE"), v.base), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   tbl_close();
@@ -120,7 +120,7 @@ inline void write_edition(const std::string& catalog, const std::string& quantit
   ASSERT_GE(tbl_open(quantity), 0);
   for (const Counts& c : counts) {
     tbl_go(0);
-    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(kConditionFields[k]), c[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(kConditionFields[k]), c[static_cast<std::size_t>(k)]), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   tbl_close();
@@ -141,15 +141,15 @@ inline void write_edition(const std::string& catalog, const std::string& quantit
   ASSERT_GE(tbl_open(catalog), 0);
   for (const Set& s : sets) {
     tbl_go(0);
-    fld_replace(fld_ref("FILENAME"), s.name);
-    fld_replace(fld_ref("FIRSTCARD"), s.first);
+    EXPECT_EQ(fld_replace(fld_ref("FILENAME"), s.name), 0);
+    EXPECT_EQ(fld_replace(fld_ref("FIRSTCARD"), s.first), 0);
     for (int n = 0; n < 3; ++n) {
       const std::string d(1, static_cast<char>('1' + n));
       const auto& g = s.seg[static_cast<std::size_t>(n)];
-      fld_replace(fld_ref("SETVALFIL" + d), g[2] > 0 ? s.letter : " ");
-      fld_replace(fld_ref("SETBEG" + d), g[0]);
-      fld_replace(fld_ref("SETBEGCRD" + d), g[1]);
-      fld_replace(fld_ref("SETNOCARD" + d), g[2]);
+      EXPECT_EQ(fld_replace(fld_ref("SETVALFIL" + d), g[2] > 0 ? s.letter : " "), 0);
+      EXPECT_EQ(fld_replace(fld_ref("SETBEG" + d), g[0]), 0);
+      EXPECT_EQ(fld_replace(fld_ref("SETBEGCRD" + d), g[1]), 0);
+      EXPECT_EQ(fld_replace(fld_ref("SETNOCARD" + d), g[2]), 0);
     }
     ASSERT_EQ(tbl_write(0), 0);
   }
@@ -181,7 +181,7 @@ class PlayerDirTest : public ReportDirTest {
     ASSERT_GE(tbl_open(player_table_name()), 0);
     for (int r : records) {
       tbl_go(r);
-      fld_replace(fld_ref("PRINT"), "X");
+      EXPECT_EQ(fld_replace(fld_ref("PRINT"), "X"), 0);
       ASSERT_EQ(tbl_write(r), 0);
     }
     tbl_close();

@@ -281,7 +281,7 @@ TEST_F(PlayerReportTest, CountsComeFromTheDataDrivesQuantityTable) {
   ASSERT_GE(tbl_open(quantity_name(false)), 0);
   for (int r = 0; r < kValueRecords; ++r) {
     tbl_go(0);
-    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(kConditionFields[k]), 9);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(kConditionFields[k]), 9), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   tbl_close();

@@ -73,9 +73,9 @@ TEST_P(SpoiledEdition, IsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpoiledEdition, ::testing::ValuesIn(kSpoils),
-                         [](const ::testing::TestParamInfo<Spoil>& info) {
+                         [](const ::testing::TestParamInfo<Spoil>& param_info) {
                            std::string name;
-                           for (const char* c = info.param.what; *c; ++c)
+                           for (const char* c = param_info.param.what; *c; ++c)
                              name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                            return name;
                          });

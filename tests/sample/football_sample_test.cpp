@@ -46,8 +46,8 @@ TEST(FootballSample, CheckerFindsALayoutTheProgramWouldSpoil) {
   // no longer lines up with its set once the change runs.
   const std::string q = moved / quantity_name(false, football());
   int32_t owned = 0;
-  for (int32_t r = 18496; r <= 21644 && owned == 0; ++r)
-    if (get_field(q, r, "MINT") != "" || get_field(q, r, "NEAR_MINT") != "" || get_field(q, r, "EXCELLENT") != "") owned = r;
+  for (int32_t rec = 18496; rec <= 21644 && owned == 0; ++rec)
+    if (get_field(q, rec, "MINT") != "" || get_field(q, rec, "NEAR_MINT") != "" || get_field(q, rec, "EXCELLENT") != "") owned = rec;
   ASSERT_GT(owned, 0);
   set_field(q, owned, "GOOD", "9");
   EXPECT_FALSE(check_edition(moved.path(), football()).ok());

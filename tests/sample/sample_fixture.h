@@ -67,7 +67,7 @@ inline void set_field(const std::string& path, int32_t recno, const std::string&
   ASSERT_EQ(tbl_go(recno), kTblOk);
   int f = fld_ref(field);
   ASSERT_GE(f, 0) << field;
-  fld_replace(f, value);
+  EXPECT_EQ(fld_replace(f, value), 0);
   ASSERT_EQ(tbl_write(recno), 0);
   tbl_close();
 }

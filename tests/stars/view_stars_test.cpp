@@ -14,8 +14,8 @@ class StarsTest : public ProgramDirTest {
     ASSERT_GE(tbl_open(stars_table_name()), 0);
     for (int i = 1; i <= count; ++i) {
       tbl_go(0);
-      fld_replace(fld_ref("FNAME"), "First" + std::to_string(i));
-      fld_replace(fld_ref("LNAME"), "Last" + std::to_string(i));
+      EXPECT_EQ(fld_replace(fld_ref("FNAME"), "First" + std::to_string(i)), 0);
+      EXPECT_EQ(fld_replace(fld_ref("LNAME"), "Last" + std::to_string(i)), 0);
       ASSERT_EQ(tbl_write(0), 0);
     }
     tbl_close();

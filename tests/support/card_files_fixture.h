@@ -41,8 +41,8 @@ void write_rows(const std::string& name, const std::vector<FieldSpec>& fields, c
   tbl_close();
 }
 
-inline void put(const char* field, double v) { fld_replace(fld_ref(field), v); }
-inline void put(const char* field, const std::string& v) { fld_replace(fld_ref(field), v); }
+inline void put(const char* field, double v) { EXPECT_EQ(fld_replace(fld_ref(field), v), 0); }
+inline void put(const char* field, const std::string& v) { EXPECT_EQ(fld_replace(fld_ref(field), v), 0); }
 
 // The catalogue and, when asked, its three display-order indexes.
 inline void write_catalog(const std::string& name, const std::vector<CatalogRow>& rows, bool indexes = true) {
@@ -92,7 +92,7 @@ inline void write_names(const std::string& name, const std::vector<NameRow>& row
 inline void write_quantities(const std::string& name, const std::vector<Counts5>& rows) {
   write_rows(name, quantity_file_fields(), rows, [](const Counts5& c) {
     if (c == Counts5{}) return;
-    for (int k = 0; k < 5; ++k) fld_replace(fld_ref(quantity_file_fields()[static_cast<std::size_t>(k)].name), c[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(quantity_file_fields()[static_cast<std::size_t>(k)].name), c[static_cast<std::size_t>(k)]), 0);
   });
 }
 

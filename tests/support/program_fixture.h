@@ -103,16 +103,18 @@ inline void write_personal_file(const std::vector<PersonalLine>& lines) {
   ASSERT_GE(tbl_open(personal_name()), 0);
   for (const PersonalLine& l : lines) {
     tbl_go(0);
-    fld_replace(fld_ref("YEAR"), l.year);
-    fld_replace(fld_ref("CARD_TYPE"), l.card_type);
-    fld_replace(fld_ref("CARD_NO"), l.card_no);
-    fld_replace(fld_ref("FNAME"), l.first);
-    fld_replace(fld_ref("LNAME"), l.last);
-    fld_replace(fld_ref("QUANTITY"), l.quantity);
-    fld_replace(fld_ref("CONDITION"), l.condition);
-    fld_replace(fld_ref("TOT_VALUE"), l.value);
+    EXPECT_EQ(fld_replace(fld_ref("YEAR"), l.year), 0);
+    EXPECT_EQ(fld_replace(fld_ref("CARD_TYPE"), l.card_type), 0);
+    EXPECT_EQ(fld_replace(fld_ref("CARD_NO"), l.card_no), 0);
+    EXPECT_EQ(fld_replace(fld_ref("FNAME"), l.first), 0);
+    EXPECT_EQ(fld_replace(fld_ref("LNAME"), l.last), 0);
+    EXPECT_EQ(fld_replace(fld_ref("QUANTITY"), l.quantity), 0);
+    EXPECT_EQ(fld_replace(fld_ref("CONDITION"), l.condition), 0);
+    EXPECT_EQ(fld_replace(fld_ref("TOT_VALUE"), l.value), 0);
     ASSERT_EQ(tbl_write(0), 0);
-    if (l.marked) tbl_delete(tbl_recno());
+    if (l.marked) {
+      EXPECT_EQ(tbl_delete(tbl_recno()), 0);
+    }
   }
   tbl_close();
 }

@@ -24,9 +24,9 @@ inline void write_records(const std::string& name, const std::vector<FieldSpec>&
       int f = fld_ref(field);
       ASSERT_GE(f, 0) << field;
       if (fld_type(f) == 'N')
-        fld_replace(f, std::stod(value));
+        EXPECT_EQ(fld_replace(f, std::stod(value)), 0);
       else
-        fld_replace(f, value);
+        EXPECT_EQ(fld_replace(f, value), 0);
     }
     ASSERT_EQ(tbl_write(0), 0);
   }

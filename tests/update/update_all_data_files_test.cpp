@@ -39,8 +39,8 @@ void set_all_totals(double value, double cards) {
   const int v = fld_ref("TOTALVALUE"), c = fld_ref("TOTALCARDS");
   for (int32_t r = 1; r <= tbl_reccount(); ++r) {
     tbl_go(r);
-    fld_replace(v, value);
-    fld_replace(c, cards);
+    EXPECT_EQ(fld_replace(v, value), 0);
+    EXPECT_EQ(fld_replace(c, cards), 0);
     ASSERT_EQ(tbl_write(r), 0);
   }
   tbl_close();
@@ -73,7 +73,7 @@ const std::vector<double>& column(Columns& cache, const std::string& table, cons
 }
 
 // Record r of a column, 0 past its end.
-double at(const std::vector<double>& c, int r) { return r >= 1 && r <= static_cast<int>(c.size()) ? c[r - 1] : 0; }
+double at(const std::vector<double>& c, int r) { return r >= 1 && r <= static_cast<int>(c.size()) ? c[static_cast<size_t>(r - 1)] : 0; }
 
 // The totals of every set worked out here from the tables themselves: the
 // segments in use, each card's counts and base value, one copy rounded to a
@@ -308,11 +308,13 @@ TEST_F(DemoUpdateTest, PersonalTotalsCountUnmarkedLinesInExactCents) {
     ASSERT_GE(tbl_open(personal_name()), 0);
     for (const PersonalLine& l : c.lines) {
       tbl_go(0);
-      fld_replace(fld_ref("LNAME"), "Orr");
-      fld_replace(fld_ref("QUANTITY"), l.quantity);
-      fld_replace(fld_ref("TOT_VALUE"), l.value);
+      EXPECT_EQ(fld_replace(fld_ref("LNAME"), "Orr"), 0);
+      EXPECT_EQ(fld_replace(fld_ref("QUANTITY"), l.quantity), 0);
+      EXPECT_EQ(fld_replace(fld_ref("TOT_VALUE"), l.value), 0);
       ASSERT_EQ(tbl_write(0), 0);
-      if (l.marked) tbl_delete(tbl_reccount());
+      if (l.marked) {
+        EXPECT_EQ(tbl_delete(tbl_reccount()), 0);
+      }
     }
     tbl_close();
     ASSERT_TRUE(run()) << stopped_at_;
@@ -360,17 +362,17 @@ class SmallUpdateTest : public UpdateTest {
         {"Unused Second Part", {"1", "2", " "}, {1, 2, 0}, {1, 7, 0}, {1, 0, 0}, 55, 5},
     };
     write_rows(catalog_name(), set_catalog_fields(), sets, [](const SetRow& s) {
-      fld_replace(fld_ref("FILENAME"), s.name);
-      fld_replace(fld_ref("FIRSTCARD"), 1);
+      EXPECT_EQ(fld_replace(fld_ref("FILENAME"), s.name), 0);
+      EXPECT_EQ(fld_replace(fld_ref("FIRSTCARD"), 1), 0);
       for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
-        fld_replace(fld_ref("SETVALFIL" + n), s.letters[k]);
-        fld_replace(fld_ref("SETBEG" + n), s.beg[k]);
-        fld_replace(fld_ref("SETBEGCRD" + n), s.begcrd[k]);
-        fld_replace(fld_ref("SETNOCARD" + n), s.count[k]);
+        EXPECT_EQ(fld_replace(fld_ref("SETVALFIL" + n), s.letters[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETBEG" + n), s.beg[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETBEGCRD" + n), s.begcrd[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETNOCARD" + n), s.count[k]), 0);
       }
-      fld_replace(fld_ref("TOTALVALUE"), s.value);
-      fld_replace(fld_ref("TOTALCARDS"), s.cards);
+      EXPECT_EQ(fld_replace(fld_ref("TOTALVALUE"), s.value), 0);
+      EXPECT_EQ(fld_replace(fld_ref("TOTALCARDS"), s.cards), 0);
     });
     write_values("HKVAL1.DBF", {{1, 100}, {2, 40}, {3, 40}, {4, 50}, {5, 3}});
     write_values("HKVAL2.DBF", {{6, 10}, {7, 999}});

@@ -27,11 +27,15 @@ class Filler {
     }
   }
   bool ok() const { return ref_ >= 0 && error_->empty(); }
-  void text(size_t field, const std::string& value) { fld_replace(refs_[field], value); }
+  void text(size_t field, const std::string& value) {
+    if (fld_replace(refs_[field], value) != 0) fault("a field is missing");
+  }
   void number(size_t field, double value) {
     if (fld_replace(refs_[field], value) != 0) fault("a number does not fit its field");
   }
-  void blank(size_t field) { fld_replace(refs_[field], std::string_view("")); }
+  void blank(size_t field) {
+    if (fld_replace(refs_[field], std::string_view("")) != 0) fault("a field is missing");
+  }
   bool append() {
     if (error_->empty() && tbl_write(0) != 0) fault("a record could not be written");
     return error_->empty();

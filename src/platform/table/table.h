@@ -31,9 +31,9 @@ struct FieldSpec {
 };
 
 // Creates (or replaces) an empty table with these fields. 0, or negative after reporting.
-int tbl_create(const std::string& name, const std::vector<FieldSpec>& fields);
+[[nodiscard]] int tbl_create(const std::string& name, const std::vector<FieldSpec>& fields);
 
-int tbl_open(const std::string& name);  // reference >= 0, selected, no index; negative on failure
+[[nodiscard]] int tbl_open(const std::string& name);  // reference >= 0, selected, no index; negative on failure
 int tbl_select(int ref);                // returns the previously selected reference (-1: none)
 int tbl_selected();                     // the selected reference, -1 when none
 void tbl_close();                       // the selected table and its indexes
@@ -46,20 +46,20 @@ int tbl_skip(int32_t count);
 int32_t tbl_recno();
 int32_t tbl_reccount();
 
-int tbl_write(int32_t recno);  // 0, non-zero on failure; 0 or past the end appends
-int tbl_delete(int32_t recno);
-int tbl_recall(int32_t recno);
+[[nodiscard]] int tbl_write(int32_t recno);  // 0, non-zero on failure; 0 or past the end appends
+[[nodiscard]] int tbl_delete(int32_t recno);
+[[nodiscard]] int tbl_recall(int32_t recno);
 int tbl_is_deleted();
-int tbl_pack();                                  // 0, non-zero on failure
-int tbl_remove_range(int32_t first, int32_t last);  // 0, non-zero on failure
+[[nodiscard]] int tbl_pack();                                  // 0, non-zero on failure
+[[nodiscard]] int tbl_remove_range(int32_t first, int32_t last);  // 0, non-zero on failure
 
 // Field access on the selected table's record buffer.
 int fld_ref(std::string_view name);  // case ignored; negative when absent
 std::string fld_str(int field);      // blank-padded to the width
 void fld_get(int field, std::string* out);  // fld_str into a string that keeps its room
 double fld_double(int field);        // blanks read 0
-int fld_replace(int field, std::string_view text);
-int fld_replace(int field, double value);
+[[nodiscard]] int fld_replace(int field, std::string_view text);
+[[nodiscard]] int fld_replace(int field, double value);
 int fld_count();
 std::string fld_name(int field);
 char fld_type(int field);
@@ -71,7 +71,7 @@ int fld_decimals(int field);
 // (blanks read 0). Neither the record buffer nor the position change. Returns
 // how many records were read (fewer when the table ends sooner), -1 after
 // reporting when a field is unknown or the file cannot be read.
-int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
+[[nodiscard]] int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
 
 // The first record from `first` on whose numeric fields `fields[0..nfields)`
 // may hold a number other than 0 (reccount() + 1 when none does), -1 after
@@ -79,12 +79,12 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
 // zero digits read 0; anything else counts as held: read such a record with
 // tbl_read_numbers). The buffer and position stay. A walk over runs of a
 // large table finds the next held record once for all the runs before it.
-int32_t tbl_next_held(int32_t first, const int* fields, int nfields);
+[[nodiscard]] int32_t tbl_next_held(int32_t first, const int* fields, int nfields);
 
 // Indexes of the selected table. The latest opened or created index orders it.
-int idx_open(const std::string& name);  // reference >= 0, negative on failure
+[[nodiscard]] int idx_open(const std::string& name);  // reference >= 0, negative on failure
 int idx_close(int ref);
-int idx_create(const std::string& name, const std::string& expression, int unique, int safety);
+[[nodiscard]] int idx_create(const std::string& name, const std::string& expression, int unique, int safety);
 
 // The DOS name of the selected table's file ("" when none), for messages.
 std::string tbl_name();

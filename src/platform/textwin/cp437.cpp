@@ -71,7 +71,7 @@ void put_utf8(std::string& out, char32_t c) {
 std::string cp437_to_utf8(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) put_utf8(out, cp437_to_unicode(c));
+  for (char c : text) put_utf8(out, cp437_to_unicode(static_cast<unsigned char>(c)));
   return out;
 }
 
