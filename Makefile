@@ -21,7 +21,7 @@ release:
 # Build, make the sample program directory once, start the hockey edition in it.
 run: release
 	@if [ ! -e build/run/TALHNDH.EXE ]; then tools/make-sample.sh build/release build/run 1 0; fi
-	@cp -f build/release/src/core/TALHNDH.EXE build/release/src/control/TALHND.EXE build/run/ 2>/dev/null || true
+	@cp -f build/release/src/screens/TALHNDH.EXE build/release/src/control/TALHND.EXE build/run/ 2>/dev/null || true
 	@cd build/run && ./TALHNDH.EXE
 
 sample: release

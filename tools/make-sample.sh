@@ -24,7 +24,7 @@ else
   "$build/tools/sample/talhnd_sample" "${args[@]}"
 fi
 
-for exe in "$build/src/core/TALHNDH.EXE" "$build/src/control/TALHND.EXE"; do
+for exe in "$build/src/screens/TALHNDH.EXE" "$build/src/control/TALHND.EXE"; do
   if [ -f "$exe" ]; then
     cp -f "$exe" "$target/"
   else

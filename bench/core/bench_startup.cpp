@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/start_up.h"
 #include "platform/textwin/scripted_front_end.h"

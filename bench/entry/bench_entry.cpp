@@ -14,7 +14,7 @@
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
 #include "entry/full_screen_entry.h"

@@ -11,7 +11,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
 #include "personal/edit_personal_file.h"

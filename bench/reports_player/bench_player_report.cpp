@@ -14,7 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "editions/edition.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
 #include "maintenance/update_all_data_files.h"

@@ -6,13 +6,13 @@
 #include <memory>
 #include <new>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 
 CardTableIo card_table_io;

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/config_menu.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/messages.h"
 #include "core/popup_menu.h"
 #include "core/settings.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "editions/edition.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
-#include "maintenance/quantity_upkeep.h"
-#include "platform/dos/console.h"
+#include "cards/quantity_upkeep.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"

@@ -7,8 +7,8 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
-#include "maintenance/quantity_upkeep.h"
-#include "platform/dos/console.h"
+#include "cards/quantity_upkeep.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "core/popup_menu.h"
 #include "core/services.h"
 #include "entry/entry_screen.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 
 namespace {
 

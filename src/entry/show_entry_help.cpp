@@ -2,7 +2,7 @@
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "entry/entry_screen.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/money.h"
 #include "core/services.h"
 #include "entry/entry_screen.h"
-#include "maintenance/quantity_upkeep.h"
-#include "platform/dos/console.h"
+#include "cards/quantity_upkeep.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 void show_totals() {

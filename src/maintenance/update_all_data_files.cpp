@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "maintenance/quantity_upkeep.h"
-#include "personal/personal_screen.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "platform/table/table.h"

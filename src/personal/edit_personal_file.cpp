@@ -1,12 +1,12 @@
 // The personal file editor: entry, the list loop and its keys.
 #include "personal/edit_personal_file.h"
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "personal/personal_screen.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"

@@ -2,7 +2,7 @@
 // totals are stored where the collection summary finds them.
 #include <cstdint>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"

@@ -11,7 +11,7 @@
 #include "core/services.h"
 #include "personal/edit_personal_file.h"
 #include "personal/personal_screen.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 

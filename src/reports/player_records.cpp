@@ -1,6 +1,6 @@
 #include "reports/player_records.h"
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/services.h"
 #include "platform/table/table.h"
 

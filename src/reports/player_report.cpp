@@ -7,13 +7,13 @@
 #include <string>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "editions/edition.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 #include "reports/player_records.h"

@@ -8,7 +8,7 @@
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 #include "reports/player_records.h"

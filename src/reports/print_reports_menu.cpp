@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"

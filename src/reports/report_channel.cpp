@@ -14,7 +14,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "editions/edition.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/dos/cups_printer.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/file_io.h"

@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 #include "reports/report_channel.h"

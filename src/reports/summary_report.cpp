@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/popup_menu.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "card_files_fixture.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "program_fixture.h"
 #include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"

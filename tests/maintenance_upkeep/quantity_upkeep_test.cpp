@@ -1,5 +1,5 @@
 // The complete-sets rebuild and the upkeep of a quantity table just opened.
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 
 #include <filesystem>
 

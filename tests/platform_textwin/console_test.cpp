@@ -1,7 +1,7 @@
 // The DOS console keys and bell.
 #include <gtest/gtest.h>
 
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/dbf_header.h"
 #include "platform/table/ndx_file.h"
 #include "platform/table/table.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "program_run.h"
 

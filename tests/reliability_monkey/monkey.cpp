@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_menu.h"
 #include "core/settings.h"
 #include "core/start_up.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/main_menu.h"
 #include "core/settings.h"
 #include "monkey.h"

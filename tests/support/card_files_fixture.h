@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/settings.h"
 #include "platform/table/table.h"
 

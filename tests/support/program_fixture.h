@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/settings.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/file_io.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "core/money.h"
 #include "editions/edition.h"
 #include "personal/personal_screen.h"

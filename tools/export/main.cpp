@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"

@@ -1,6 +1,6 @@
 #include "tools/export/quantity_layout.h"
 
-#include "cards/football_quantity_layout.h"
+#include "editions/football_quantity_layout.h"
 #include "editions/edition.h"
 #include "platform/table/table.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <set>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"

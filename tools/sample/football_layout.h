@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cards/football_quantity_layout.h"
+#include "editions/football_quantity_layout.h"
 #include "tools/sample/sample_edition.h"
 
 using GainedRun = FootballGainedRun;

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "tools/sample/check_edition.h"
 #include "tools/sample/sample_edition.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "tools/sample/football_layout.h"
 

@@ -1,4 +1,4 @@
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "cards/data_files.h"
-#include "cards/football_quantity_layout.h"
+#include "editions/data_files.h"
+#include "editions/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"

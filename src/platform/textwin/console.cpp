@@ -1,5 +1,5 @@
 // The DOS console over the text-window front end.
-#include "platform/dos/console.h"
+#include "platform/textwin/console.h"
 
 #include "platform/textwin/textwin.h"
 

@@ -1,4 +1,4 @@
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 
 #include <algorithm>
 #include <cctype>
