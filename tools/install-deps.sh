@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           libncurses-dev tmux iconv-data libdbd-xbase-perl python3-dbfread python3-dbf
           python3-pyte pgdbf strace libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
-          poppler-utils)
+          poppler-utils clang-format clang-tidy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

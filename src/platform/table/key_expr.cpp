@@ -63,7 +63,9 @@ double date_text_value(const char* p, int width) {
   long a = (14 - month) / 12;
   long y = year + 4800 - a;
   long m = month + 12 * a - 3;
-  return static_cast<double>(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+  // The day number is whole: every division here truncates on purpose.
+  const long julian_day = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+  return static_cast<double>(julian_day);
 }
 
 struct FieldNode : Node {

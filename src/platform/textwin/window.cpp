@@ -7,6 +7,7 @@
 // closed newest first, and keeps a newer window intact when an older one
 // under it is closed first.
 #include <algorithm>
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -29,7 +30,10 @@ bool covers(const Window* w, int row, int col) {
 }
 
 Cell& own_cell(Window* w, int row, int col) {
-  return w->cells[static_cast<size_t>((row - w->top) * w->outer_width + (col - w->left))];
+  const int at = (row - w->top) * w->outer_width + (col - w->left);
+  // Callers clip to the window first; a cell outside it is a fault of theirs.
+  assert(at >= 0 && static_cast<size_t>(at) < w->cells.size());
+  return w->cells[static_cast<size_t>(at)];
 }
 
 // The topmost window at a screen cell, or nullptr for the background.
@@ -154,7 +158,8 @@ Window* wn_create(int page, int row, int col, int width, int height, uint8_t tex
   w->height = height;
   w->text_attr = text_attr;
   w->border_attr = border_attr;
-  w->cells.assign(static_cast<size_t>(w->outer_width * w->outer_height), Cell{});
+  const int cells = w->outer_width * w->outer_height;
+  w->cells.assign(static_cast<size_t>(cells), Cell{});
   w->serial = g_next_serial++;
   draw_frame(w);
   g_stack.push_back(w);
