@@ -1,0 +1,2 @@
+#include "tools/import/import_commands.h"
+int import_set(ImportContext&, const CsvInput&, const ImportOptions&, ImportOutcome* out) { out->errors.push_back("x"); return 2; }
