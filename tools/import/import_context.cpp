@@ -1,9 +1,12 @@
 #include "tools/import/import_context.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "cards/card_table.h"
 #include "cards/data_files.h"
+#include "core/money.h"
 #include "core/settings.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
@@ -167,3 +170,67 @@ bool staged(ImportContext& cx, const std::string& dos_name, std::string* host, s
   }
   return true;
 }
+
+// The counts and base values of a set's cards as the tables hold them.
+bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, std::string* why) {
+  out->base.assign(static_cast<size_t>(set.cards), 0);
+  out->counts.assign(static_cast<size_t>(set.cards), {0, 0, 0, 0, 0});
+  int32_t i = 0;
+  for (const SetSegment& seg : set.segments) {
+    const std::string name = value_file_name(seg.letter, *cx.ed);
+    if (tbl_open(name) < 0) {
+      *why = "cannot open " + name;
+      return false;
+    }
+    const int base = fld_ref("BASE");
+    std::vector<double> v(static_cast<size_t>(seg.count));
+    if (seg.count > 0 && tbl_read_numbers(seg.first_value, seg.count, &base, 1, v.data()) != seg.count) {
+      tbl_close();
+      *why = name + " cannot be read";
+      return false;
+    }
+    tbl_close();
+    for (int32_t c = 0; c < seg.count; ++c) out->base[static_cast<size_t>(i + c)] = static_cast<int32_t>(whole_number(v[static_cast<size_t>(c)]));
+    i += seg.count;
+  }
+  const std::string qname = quantity_name(cx.drive, set.complete_sets, *cx.ed);
+  if (tbl_open(qname) < 0) {
+    *why = "cannot open " + qname;
+    return false;
+  }
+  int fields[5];
+  for (int k = 0; k < 5; ++k) fields[k] = fld_ref(kConditionFields[k]);
+  const int32_t stored = tbl_reccount();
+  i = 0;
+  for (const SetSegment& seg : set.segments) {
+    // Records past the table's end are blank until the program pads it.
+    const int32_t n = std::max(0, std::min(seg.count, stored - seg.first_quantity + 1));
+    std::vector<double> v(static_cast<size_t>(n) * 5);
+    if (n > 0 && tbl_read_numbers(seg.first_quantity, n, fields, 5, v.data()) != n) {
+      tbl_close();
+      *why = qname + " cannot be read";
+      return false;
+    }
+    for (int32_t c = 0; c < n; ++c)
+      for (int k = 0; k < 5; ++k)
+        out->counts[static_cast<size_t>(i + c)][static_cast<size_t>(k)] =
+            static_cast<int8_t>(std::clamp<int64_t>(whole_number(v[static_cast<size_t>(c) * 5 + static_cast<size_t>(k)]), -128, 127));
+    i += seg.count;
+  }
+  tbl_close();
+  return true;
+}
+
+Totals totals_of(const SetCards& cards) {
+  Totals t;
+  for (size_t i = 0; i < cards.base.size(); ++i) {
+    for (int8_t n : cards.counts[i]) t.copies += n;
+    t.cents += card_value(cards.base[i], cards.counts[i].data());
+  }
+  return t;
+}
+
+std::string totals_text(const Totals& t) {
+  return std::to_string(t.copies) + " cards, $" + dollars_text(t.cents);
+}
+

@@ -3,6 +3,7 @@
 // being changed, put in place together under a journal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,23 @@ bool staged(ImportContext& cx, const std::string& dos_name, std::string* host, s
 // Opens a table (a staged copy's host path or a DOS name) and selects it;
 // negative after the table layer has reported why.
 int open_table(const std::string& name);
+
+// The base values and counts of a set's cards, in card order, as the tables
+// hold them (records past the quantity table's end read blank, as the program
+// pads them).
+struct SetCards {
+  std::vector<int32_t> base;
+  std::vector<std::array<int8_t, 5>> counts;
+};
+bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, std::string* why);
+
+// A set's totals as the program stores them: copies, and their value in cents
+// with each one-copy value rounded to a whole cent first.
+struct Totals {
+  int64_t copies = 0, cents = 0;
+};
+Totals totals_of(const SetCards& cards);
+std::string totals_text(const Totals& t);
 
 // Numbers read as the program reads them: truncated toward zero.
 int64_t whole_number(double value);
