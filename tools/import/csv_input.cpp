@@ -12,13 +12,17 @@ namespace {
 struct Collect {
   CsvInput* out = nullptr;
   int line = 1;            // the line being fed
-  int row_line = 0;        // the line the row under way began on (0: none yet)
+  bool row_open = false;   // a row has begun and not ended yet
+  int row_line = 0;        // the line the row under way began on
   std::vector<std::string> fields;
 };
 
 void on_field(void* data, std::size_t len, void* context) {
   auto* c = static_cast<Collect*>(context);
-  if (c->row_line == 0) c->row_line = c->line;
+  if (!c->row_open) {
+    c->row_open = true;
+    c->row_line = c->line;
+  }
   c->fields.emplace_back(data ? static_cast<const char*>(data) : "", data ? len : 0);
 }
 
@@ -28,7 +32,7 @@ void on_row_end(int /*terminator*/, void* context) {
   const bool empty = c->fields.empty() || (c->fields.size() == 1 && c->fields[0].empty());
   if (!empty) c->out->rows.push_back({c->row_line, std::move(c->fields)});
   c->fields.clear();
-  c->row_line = 0;
+  c->row_open = false;
 }
 
 // Length of the UTF-8 sequence at p (0 when it is not a well-formed one:
@@ -103,8 +107,14 @@ CsvInput read_csv(std::string_view bytes) {
     std::size_t end = bytes.find('\n', at);
     end = end == std::string_view::npos ? bytes.size() : end + 1;
     const std::string_view piece = bytes.substr(at, end - at);
+    // A row begins on the first line with more than blanks after the last
+    // row ended; a quoted line end keeps it open into the next lines.
+    if (!c.row_open && piece.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+      c.row_open = true;
+      c.row_line = c.line;
+    }
     if (csv_parse(&parser, piece.data(), piece.size(), on_field, on_row_end, &c) != piece.size()) {
-      out.error_line = c.row_line != 0 ? c.row_line : c.line;
+      out.error_line = c.row_open ? c.row_line : c.line;
       out.error = std::string("not valid CSV: ") + csv_strerror(csv_error(&parser));
       csv_free(&parser);
       return out;
@@ -113,7 +123,7 @@ CsvInput read_csv(std::string_view bytes) {
     at = end;
   }
   if (csv_fini(&parser, on_field, on_row_end, &c) != 0) {
-    out.error_line = c.row_line != 0 ? c.row_line : c.line - 1;
+    out.error_line = c.row_open ? c.row_line : c.line - 1;
     out.error = "not valid CSV: a quoted field is never closed";
   }
   csv_free(&parser);

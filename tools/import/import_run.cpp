@@ -225,7 +225,8 @@ int run_import(int argc, char** argv) {
   }
   const CsvInput csv = read_csv(bytes);
   if (!csv.error.empty()) {
-    std::fprintf(stderr, "%s:%d: %s\n", o.file.c_str(), csv.error_line, csv.error.c_str());
+    std::fprintf(stderr, "%s:%d: %s\ntalhnd-import: nothing was imported\n", o.file.c_str(), csv.error_line,
+                 csv.error.c_str());
     return 1;
   }
   cx.journal = std::make_unique<ReplaceJournal>(kReplaceJournalName);
