@@ -511,57 +511,66 @@ struct CrashCase {
   std::string csv;
 };
 
-TEST_F(ImportTest, KilledAtAnyFileChangeTheNextStartSeesAllOfTheImportOrNone) {
-  const std::string ud = "1991-92 Upper Deck";
-  const std::vector<CrashCase> cases = {
-      {"collection", false, {"collection"},
-       "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\n"
-       "catalogue," + ud + ",1,x,1,0,0,2,0,3,0\ncatalogue,Complete Sets,2,x,0,0,0,1,0,1,0\n"
-       "personal,1990 Score,5,Ray Bourque,0,0,0,1,0,1,2.00\n"},
-      {"set", false, {"set", "--name", "2024-25 Small"}, "Card,Name,Value\n1,Tony Amonte,1.00\n2,New Name,2.00\n4,Other One,3\n"},
-      {"prices", true, {"prices"}, "Set,Card,Value\n" + ud + ",1,2.00\n1990-91 Upper Deck,5,10\n"},
+// Named by its command in the test list.
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.what; }
+
+const std::string kUpperDeck = "1991-92 Upper Deck";
+
+class ImportCrashTest : public ImportTest, public ::testing::WithParamInterface<CrashCase> {};
+
+// Each import killed at each of its file changes, then the program started:
+// every table and index reads, and the directory is as before the import or
+// as after it (as the program sees it once started), never a mix.
+TEST_P(ImportCrashTest, KilledAtAnyFileChangeTheNextStartSeesAllOfTheImportOrNone) {
+  const CrashCase& c = GetParam();
+  const fs::path pristine = sample("pristine", c.demo);
+  const fs::path in = file("in.csv", c.csv);
+  auto args_for = [&](const fs::path& dir) {
+    std::vector<std::string> a = c.args;
+    a.insert(a.begin() + 1, in.string());
+    a.insert(a.end(), {"--dir", dir.string()});
+    return a;
   };
-  for (const CrashCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const fs::path pristine = sample(std::string("pristine_") + c.what, c.demo);
-    const fs::path in = file(std::string(c.what) + ".csv", c.csv);
-    auto args_for = [&](const fs::path& dir) {
-      std::vector<std::string> a = c.args;
-      a.insert(a.begin() + 1, in.string());
-      a.insert(a.end(), {"--dir", dir.string()});
-      return a;
-    };
-    // Where a kill may leave things once the program has started: as before
-    // the import, or as after it.
-    const fs::path before = copy(pristine, "before");
-    ASSERT_EQ(program(before, "").status, 3);
-    const fs::path after = copy(pristine, "after");
-    const ToolRun whole = run(TH_IMPORT_KILLABLE, args_for(after), {"TH_COUNT_WRITES=1"});
-    ASSERT_EQ(whole.status, 0) << whole.err;
-    ASSERT_EQ(program(after, "").status, 3);
-    const long changes = std::strtol(whole.err.substr(whole.err.rfind("file changes: ") + 14).c_str(), nullptr, 10);
-    ASSERT_GT(changes, 5) << whole.err;
-    int old_state = 0, new_state = 0;
-    for (long at = 1; at <= changes; ++at) {
-      SCOPED_TRACE("killed at file change " + std::to_string(at));
-      const fs::path work = copy(pristine, "work");
-      const std::string kill = "TH_KILL_AT_WRITE=" + std::to_string(at);
-      const ToolRun killed = run(TH_IMPORT_KILLABLE, args_for(work), {kill});
-      ASSERT_TRUE(killed.killed) << killed.err;
-      const ToolRun started = program(work, "");
-      ASSERT_EQ(started.status, 3) << started.err;
-      EXPECT_EQ(join(check_directory(work)), "");
-      const bool as_before = compare_directories(work, before).empty();
-      const bool as_after = compare_directories(work, after).empty();
-      EXPECT_TRUE(as_before || as_after) << "before:\n" << join(compare_directories(work, before)) << "after:\n"
-                                         << join(compare_directories(work, after));
-      old_state += as_before;
-      new_state += as_after;
-    }
-    std::printf("[ %s ] %ld file changes: %d kills left the old state, %d the new\n", c.what, changes, old_state, new_state);
-    EXPECT_GT(old_state, 0);
-    EXPECT_GT(new_state, 0);
+  const fs::path before = copy(pristine, "before");
+  ASSERT_EQ(program(before, "").status, 3);
+  const fs::path after = copy(pristine, "after");
+  const ToolRun whole = run(TH_IMPORT_KILLABLE, args_for(after), {"TH_COUNT_WRITES=1"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  ASSERT_EQ(program(after, "").status, 3);
+  ASSERT_FALSE(compare_directories(after, before).empty()) << "the import changed nothing";
+  const long changes = std::strtol(whole.err.substr(whole.err.rfind("file changes: ") + 14).c_str(), nullptr, 10);
+  ASSERT_GT(changes, 5) << whole.err;
+  int old_state = 0, new_state = 0;
+  for (long at = 1; at <= changes; ++at) {
+    SCOPED_TRACE("killed at file change " + std::to_string(at));
+    const fs::path work = copy(pristine, "work");
+    const ToolRun killed = run(TH_IMPORT_KILLABLE, args_for(work), {"TH_KILL_AT_WRITE=" + std::to_string(at)});
+    ASSERT_TRUE(killed.killed) << killed.err;
+    const ToolRun started = program(work, "");
+    ASSERT_EQ(started.status, 3) << started.err;
+    EXPECT_EQ(join(check_directory(work)), "");
+    const bool as_before = compare_directories(work, before).empty();
+    const bool as_after = compare_directories(work, after).empty();
+    EXPECT_TRUE(as_before || as_after) << "before:\n" << join(compare_directories(work, before)) << "after:\n"
+                                       << join(compare_directories(work, after));
+    old_state += as_before;
+    new_state += as_after;
   }
+  std::printf("[ %s ] %ld file changes: %d kills left the old state, %d the new\n", c.what, changes, old_state, new_state);
+  EXPECT_GT(old_state, 0);
+  EXPECT_GT(new_state, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCommand, ImportCrashTest,
+    ::testing::Values(
+        CrashCase{"collection", false, {"collection"},
+                  "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\n"
+                  "catalogue," + kUpperDeck + ",1,x,1,0,0,2,0,3,0\ncatalogue,Complete Sets,2,x,0,0,0,1,0,1,0\n"
+                  "personal,1990 Score,5,Ray Bourque,0,0,0,1,0,1,2.00\n"},
+        CrashCase{"set", false, {"set", "--name", "2024-25 Small"},
+                  "Card,Name,Value\n1,Tony Amonte,1.00\n2,New Name,2.00\n4,Other One,3\n"},
+        CrashCase{"prices", true, {"prices"}, "Set,Card,Value\n" + kUpperDeck + ",1,2.00\n1990-91 Upper Deck,5,10\n"}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
