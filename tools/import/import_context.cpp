@@ -6,6 +6,7 @@
 
 #include "cards/card_table.h"
 #include "cards/data_files.h"
+#include "cards/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "platform/dos/file_io.h"
@@ -115,6 +116,21 @@ bool load_catalog(ImportContext& cx, std::string* why) {
     *why = name + " lacks the fields of a set catalogue";
     return false;
   }
+  // A football quantity table still in the layout the program changes on its
+  // first opening holds its counts elsewhere than the catalogue says: the
+  // program lays it out anew first.
+  const std::string regular = quantity_name(cx.drive, false, *cx.ed);
+  if (tbl_open(regular) >= 0) {
+    const bool old_layout = has_old_football_layout(cx.ed->number, false, tbl_reccount());
+    tbl_close();
+    if (old_layout) {
+      tbl_select(catalogue);
+      tbl_close();
+      *why = regular + " is still in the old football layout; start the program once to lay it out anew";
+      return false;
+    }
+  }
+  tbl_select(catalogue);
   SetLimits limits = set_limits(true);
   cx.sets.clear();
   cx.by_name.clear();
