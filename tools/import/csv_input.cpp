@@ -132,16 +132,25 @@ CsvInput read_csv(std::string_view bytes) {
 
 bool cp437_exact(const std::string& utf8, std::string* out) {
   out->clear();
+  out->reserve(utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
   std::size_t i = 0;
   while (i < utf8.size()) {
+    // Printable ASCII is its own code; control characters never belong in a name.
+    if (p[i] < 0x80) {
+      if (p[i] < 0x20 || p[i] == 0x7F) return false;
+      *out += static_cast<char>(p[i++]);
+      continue;
+    }
     const std::size_t len = utf8_length(p + i, utf8.size() - i);
     if (len == 0) return false;
-    const std::string one = cp437_to_utf8(utf8_to_cp437(utf8.substr(i, len)));
-    // A character maps when it comes back unchanged from code page 437;
-    // control characters never belong in a name.
-    if (one != utf8.substr(i, len) || p[i] < 0x20 || p[i] == 0x7F) return false;
-    *out += utf8_to_cp437(utf8.substr(i, len));
+    char32_t c = len == 2 ? (p[i] & 0x1Fu) : len == 3 ? (p[i] & 0x0Fu) : (p[i] & 0x07u);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (p[i + k] & 0x3Fu);
+    // Only the characters of the upper half: the PC glyphs of the control
+    // range would be stored as control codes.
+    const int code = cp437_from_unicode(c);
+    if (code < 0x80) return false;
+    *out += static_cast<char>(code);
     i += len;
   }
   return true;

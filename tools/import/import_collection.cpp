@@ -11,6 +11,7 @@
 #include "cards/data_files.h"
 #include "core/money.h"
 #include "maintenance/quantity_upkeep.h"
+#include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
 #include "tools/export/quantity_layout.h"
@@ -234,19 +235,19 @@ bool write_counts(ImportContext& cx, bool complete_sets, const std::vector<std::
   int32_t last = quantity_padding(complete_sets, tbl_reccount(), *cx.ed);
   for (const auto& r : records) last = std::max(last, r.first);
   append_blank_records(last);
-  int fields[5];
-  for (int k = 0; k < 5; ++k) fields[k] = fld_ref(kConditionFields[k]);
-  for (const auto& [rec, counts] : records) {
-    tbl_go(rec);
-    for (int k = 0; k < 5; ++k) fld_replace(fields[k], static_cast<double>(counts[static_cast<size_t>(k)]));
-    if (tbl_write(rec) != 0) {
-      tbl_close();
-      *why = "cannot write the copy of " + quantity_name(cx.drive, complete_sets, *cx.ed);
-      return false;
-    }
+  std::vector<std::pair<int32_t, std::array<int8_t, 5>>> sorted = records;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int32_t> recs;
+  for (const auto& r : sorted) recs.push_back(r.first);
+  bool stored = true;
+  for (int k = 0; k < 5 && stored; ++k) {
+    std::vector<double> counts;
+    for (const auto& r : sorted) counts.push_back(static_cast<double>(r.second[static_cast<size_t>(k)]));
+    stored = tbl_store_numbers(recs.data(), counts.data(), static_cast<int32_t>(recs.size()), fld_ref(kConditionFields[k])) == 0;
   }
   tbl_close();
-  return true;
+  if (!stored) *why = "cannot write the copy of " + quantity_name(cx.drive, complete_sets, *cx.ed);
+  return stored;
 }
 
 bool write_set_totals(ImportContext& cx, const std::map<size_t, Totals>& totals, std::string* why) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 
 #include "cards/data_files.h"
@@ -12,6 +13,7 @@
 #include "core/settings.h"
 #include "maintenance/update_all_data_files.h"
 #include "platform/dos/file_io.h"
+#include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
 #include "platform/textwin/scripted_front_end.h"
@@ -174,17 +176,20 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
       out->errors.push_back(why.empty() ? "cannot open the copy of " + name : why);
       return 2;
     }
-    const int base = fld_ref("BASE");
-    for (const auto& [rec, value] : records) {
-      tbl_go(rec);
-      fld_replace(base, static_cast<double>(value));
-      if (tbl_write(rec) != 0) {
-        tbl_close();
-        out->errors.push_back("cannot write the copy of " + name);
-        return 2;
-      }
+    std::vector<std::pair<int32_t, int64_t>> sorted = records;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<int32_t> recs;
+    std::vector<double> bases;
+    for (const auto& [rec, value] : sorted) {
+      recs.push_back(rec);
+      bases.push_back(static_cast<double>(value));
     }
+    const bool stored = tbl_store_numbers(recs.data(), bases.data(), static_cast<int32_t>(recs.size()), fld_ref("BASE")) == 0;
     tbl_close();
+    if (!stored) {
+      out->errors.push_back("cannot write the copy of " + name);
+      return 2;
+    }
   }
   // The tables the update writes: the data drive's catalogue, quantity tables
   // (padded) and personal totals.
