@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/dbf_bulk_write.h"
 #include "platform/table/replace_journal.h"
+#include "platform/table/table.h"
 #include "tools/import/csv_input.h"
 
 namespace fs = std::filesystem;
@@ -167,6 +169,50 @@ TEST_F(JournalTest, AFileThatIsNoJournalIsLeftAlone) {
   EXPECT_NE(why, "");
   EXPECT_EQ(read("A.DBF.new"), "keep");
   EXPECT_EQ(read(kReplaceJournalName), "something else\n");
+}
+
+// ---- numbers stored in bulk ------------------------------------------------------
+
+TEST_F(JournalTest, NumbersStoredInBulkChangeOnlyTheirFieldOfTheirRecords) {
+  const std::string table = path("VAL.DBF");
+  ASSERT_EQ(tbl_create(table, {{"PLAYER", 'N', 5}, {"BASE", 'N', 8}, {"NOTE", 'C', 4}}), 0);
+  ASSERT_GE(tbl_open(table), 0);
+  // Enough records that the changes span several blocks of the bulk writer.
+  constexpr int32_t kRecords = 40000;
+  for (int32_t r = 1; r <= kRecords; ++r) {
+    tbl_go(0);
+    fld_replace(fld_ref("PLAYER"), r);
+    fld_replace(fld_ref("BASE"), 7);
+    fld_replace(fld_ref("NOTE"), std::string("n"));
+    ASSERT_EQ(tbl_write(r), 0);
+  }
+  const std::vector<int32_t> records = {1, 2, 999, 20000, 20001, kRecords};
+  const std::vector<double> values = {100, 12345678, 0, 5, 6, 99999999};
+  ASSERT_EQ(tbl_store_numbers(records.data(), values.data(), 6, fld_ref("BASE")), 0);
+  tbl_close();
+  ASSERT_GE(tbl_open(table), 0);
+  size_t next = 0;
+  for (int32_t r = 1; r <= kRecords; ++r) {
+    tbl_go(r);
+    const double want = next < records.size() && records[next] == r ? values[next++] : 7;
+    ASSERT_EQ(fld_double(fld_ref("BASE")), want) << r;
+    ASSERT_EQ(fld_double(fld_ref("PLAYER")), r);
+    ASSERT_EQ(fld_str(fld_ref("NOTE")), "n   ");
+  }
+  // Out of order, past the end, a text field, an open index: refused, nothing written.
+  std::string reported;
+  tbl_set_reporter([&](const std::string& m) { reported += m; });
+  const std::vector<int32_t> backwards = {5, 4}, past = {kRecords + 1};
+  EXPECT_NE(tbl_store_numbers(backwards.data(), values.data(), 2, fld_ref("BASE")), 0);
+  EXPECT_NE(tbl_store_numbers(past.data(), values.data(), 1, fld_ref("BASE")), 0);
+  EXPECT_NE(tbl_store_numbers(records.data(), values.data(), 1, fld_ref("NOTE")), 0);
+  ASSERT_GE(idx_create(path("VAL.NDX"), "BASE", 0, 0), 0);
+  EXPECT_NE(tbl_store_numbers(records.data(), values.data(), 1, fld_ref("BASE")), 0);
+  tbl_set_reporter(nullptr);
+  EXPECT_NE(reported, "");
+  tbl_go(4);
+  EXPECT_EQ(fld_double(fld_ref("BASE")), 7);
+  tbl_close();
 }
 
 }  // namespace
