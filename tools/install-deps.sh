@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
           libncurses-dev tmux iconv-data libdbd-xbase-perl python3-dbfread python3-dbf
-          python3-pyte pgdbf strace libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
+          python3-pyte pgdbf strace libcsv-dev libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
           poppler-utils clang-format clang-tidy)
 missing=()
 for p in "${packages[@]}"; do

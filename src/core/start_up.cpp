@@ -13,6 +13,7 @@
 #include "platform/textwin/console.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/program.h"
+#include "platform/table/replace_journal.h"
 #include "platform/table/table.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
@@ -161,6 +162,12 @@ void start_up(int /*argc*/, char** argv) {
   load_user_config();
   // Before anything is written: a second copy on the same collection stops here.
   take_instance_locks(settings.data_drive());
+  // A change of several tables that an import left unfinished is completed
+  // (or undone) before any table is read, so the run sees all of it or none.
+  if (std::string why; complete_replace_journal(kReplaceJournalName, &why) == JournalOutcome::kFailed) {
+    report_table_error(why);
+    refuse_and_end();
+  }
   remove_leftovers(settings.data_drive());
   load_edition_config();
   allocate_card_table();

@@ -12,7 +12,8 @@ build=$1
 
 prefix=$WORK/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/tallyhound bin/talhnd-export share/man/man1/tallyhound.1 lib/tallyhound/TALHND.EXE \
+for f in bin/tallyhound bin/talhnd-export bin/talhnd-import share/man/man1/tallyhound.1 \
+         share/man/man1/talhnd-import.1 lib/tallyhound/TALHND.EXE \
          lib/tallyhound/TALHNDB.EXE lib/tallyhound/TALHNDF.EXE lib/tallyhound/TALHNDH.EXE \
          lib/tallyhound/TALHNDK.EXE lib/tallyhound/talhnd_sample share/tallyhound/data/hockey/sets.csv; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
@@ -76,4 +77,10 @@ print(next(iter(dbfread.DBF(sys.argv[1], encoding='cp437')))['PRINTER'])" "$coll
 "$prefix/bin/talhnd-export" --dir "$collection" >"$WORK/out.csv"
 grep -q '^catalogue,1951-52 Parkhurst,1,[^,]*,0,0,0,0,7,7,' "$WORK/out.csv" ||
   { echo "the quantity changed between the runs is not there:"; head -3 "$WORK/out.csv"; exit 1; }
+# The installed import reads a file from where the collector stands and
+# finds the launcher's collection by itself.
+printf 'Set,Card,Condition,Quantity\r\n1951-52 Parkhurst,1,M,9\r\n' >"$WORK/in.csv"
+(cd "$WORK" && HOME="$WORK/home" XDG_DATA_HOME="$xdg" "$prefix/bin/talhnd-import" collection in.csv --dry-run) \
+  >"$WORK/dry.txt" 2>&1 || { echo "the installed talhnd-import failed:"; cat "$WORK/dry.txt"; exit 1; }
+grep -q '1 cards changed in 1 sets' "$WORK/dry.txt" || { echo "talhnd-import said:"; cat "$WORK/dry.txt"; exit 1; }
 echo "ok: installed, set up on first start, collector's data kept on the second"
