@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "tools/import/import_run.h"
 

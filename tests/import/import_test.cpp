@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
 #include "lock_holder.h"
 #include "platform/table/table.h"
@@ -105,10 +105,8 @@ void set_record_field(const fs::path& table, int32_t rec, const std::string& fie
   ASSERT_GE(tbl_open(table.string()), 0);
   tbl_go(rec);
   const int f = fld_ref(field);
-  if (fld_type(f) == 'N')
-    fld_replace(f, std::stod(value));
-  else
-    fld_replace(f, value);
+  const int put = fld_type(f) == 'N' ? fld_replace(f, std::stod(value)) : fld_replace(f, value);
+  ASSERT_EQ(put, 0) << field;
   ASSERT_EQ(tbl_write(rec), 0);
   tbl_close();
 }
@@ -571,6 +569,6 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"set", false, {"set", "--name", "2024-25 Small"},
                   "Card,Name,Value\n1,Tony Amonte,1.00\n2,New Name,2.00\n4,Other One,3\n"},
         CrashCase{"prices", true, {"prices"}, "Set,Card,Value\n" + kUpperDeck + ",1,2.00\n1990-91 Upper Deck,5,10\n"}),
-    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<CrashCase>& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace

@@ -181,9 +181,9 @@ TEST_F(JournalTest, NumbersStoredInBulkChangeOnlyTheirFieldOfTheirRecords) {
   constexpr int32_t kRecords = 40000;
   for (int32_t r = 1; r <= kRecords; ++r) {
     tbl_go(0);
-    fld_replace(fld_ref("PLAYER"), r);
-    fld_replace(fld_ref("BASE"), 7);
-    fld_replace(fld_ref("NOTE"), std::string("n"));
+    EXPECT_EQ(fld_replace(fld_ref("PLAYER"), r), 0);
+    EXPECT_EQ(fld_replace(fld_ref("BASE"), 7), 0);
+    EXPECT_EQ(fld_replace(fld_ref("NOTE"), std::string("n")), 0);
     ASSERT_EQ(tbl_write(r), 0);
   }
   const std::vector<int32_t> records = {1, 2, 999, 20000, 20001, kRecords};

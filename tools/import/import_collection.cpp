@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
@@ -262,9 +262,10 @@ bool write_set_totals(ImportContext& cx, const std::map<size_t, Totals>& totals,
   for (const auto& [index, t] : totals) {
     const int32_t rec = cx.sets[index].record;
     tbl_go(rec);
-    fld_replace(value, static_cast<double>(t.cents));
-    fld_replace(cards, static_cast<double>(t.copies));
-    if (tbl_write(rec) != 0) {
+    RecordFields f;
+    f.put(value, static_cast<double>(t.cents));
+    f.put(cards, static_cast<double>(t.copies));
+    if (!f.ok || tbl_write(rec) != 0) {
       tbl_close();
       *why = "cannot write the copy of " + name;
       return false;
@@ -284,15 +285,16 @@ bool write_personal(ImportContext& cx, const std::vector<PersonalLine>& added, s
   }
   for (const PersonalLine& p : added) {
     tbl_go(0);
-    fld_replace(fld_ref("YEAR"), static_cast<double>(p.year));
-    fld_replace(fld_ref("CARD_TYPE"), p.card_type);
-    fld_replace(fld_ref("CARD_NO"), static_cast<double>(p.card_no));
-    fld_replace(fld_ref("FNAME"), p.fname);
-    fld_replace(fld_ref("LNAME"), p.lname);
-    fld_replace(fld_ref("QUANTITY"), static_cast<double>(p.quantity));
-    fld_replace(fld_ref("CONDITION"), p.condition);
-    fld_replace(fld_ref("TOT_VALUE"), static_cast<double>(p.cents) / 100.0);
-    if (tbl_write(tbl_reccount() + 1) != 0) {
+    RecordFields f;
+    f.put(fld_ref("YEAR"), static_cast<double>(p.year));
+    f.put(fld_ref("CARD_TYPE"), p.card_type);
+    f.put(fld_ref("CARD_NO"), static_cast<double>(p.card_no));
+    f.put(fld_ref("FNAME"), p.fname);
+    f.put(fld_ref("LNAME"), p.lname);
+    f.put(fld_ref("QUANTITY"), static_cast<double>(p.quantity));
+    f.put(fld_ref("CONDITION"), p.condition);
+    f.put(fld_ref("TOT_VALUE"), static_cast<double>(p.cents) / 100.0);
+    if (!f.ok || tbl_write(tbl_reccount() + 1) != 0) {
       tbl_close();
       *why = "cannot write the copy of " + name;
       return false;
@@ -315,9 +317,10 @@ bool write_personal(ImportContext& cx, const std::vector<PersonalLine>& added, s
     return false;
   }
   tbl_go(1);
-  fld_replace(fld_ref("TOTALVALUE"), static_cast<double>(cents));
-  fld_replace(fld_ref("TOTALCARDS"), static_cast<double>(cards));
-  const bool ok = tbl_write(1) == 0;
+  RecordFields f;
+  f.put(fld_ref("TOTALVALUE"), static_cast<double>(cents));
+  f.put(fld_ref("TOTALCARDS"), static_cast<double>(cards));
+  const bool ok = f.ok && tbl_write(1) == 0;
   tbl_close();
   if (!ok) *why = "cannot write the copy of " + totals;
   return ok;

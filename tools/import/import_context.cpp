@@ -5,8 +5,8 @@
 #include <new>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
-#include "cards/football_quantity_layout.h"
+#include "editions/data_files.h"
+#include "editions/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "platform/dos/file_io.h"

@@ -8,13 +8,24 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/set_record.h"
 #include "editions/edition.h"
 #include "platform/table/replace_journal.h"
+#include "platform/table/table.h"
 
 // One catalogue record as the import uses it.
+// Values put into the selected table's record buffer by an import. A number
+// too wide for its field (dBASE would store asterisks) or a field the table
+// lacks turns `ok` false for good: the record must then not be written.
+struct RecordFields {
+  bool ok = true;
+  void put(int field, double value) { ok = fld_replace(field, value) == 0 && ok; }
+  void put(int field, std::string_view text) { ok = fld_replace(field, text) == 0 && ok; }
+};
+
 struct CatalogEntry {
   int32_t record = 0;          // record number in the catalogue
   std::string name;            // code page 437, trailing blanks removed

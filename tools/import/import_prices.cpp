@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "maintenance/update_all_data_files.h"

@@ -22,7 +22,7 @@
 #include <sstream>
 #include <string>
 
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/instance_lock.h"
 #include "core/money.h"
 #include "editions/edition.h"

@@ -9,10 +9,10 @@
 #include <map>
 
 #include "cards/card_table.h"
-#include "cards/data_files.h"
+#include "editions/data_files.h"
 #include "core/money.h"
 #include "core/settings.h"
-#include "maintenance/quantity_upkeep.h"
+#include "cards/quantity_upkeep.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
@@ -269,9 +269,10 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     for (int32_t i = 0; i < n; ++i) {
       auto it = cards.find(first + i);
       tbl_go(0);
-      fld_replace(player, static_cast<double>(player_of[static_cast<size_t>(i)]));
-      fld_replace(base, static_cast<double>(it == cards.end() ? 0 : it->second.base));
-      if (tbl_write(tbl_reccount() + 1) != 0) {
+      RecordFields f;
+      f.put(player, static_cast<double>(player_of[static_cast<size_t>(i)]));
+      f.put(base, static_cast<double>(it == cards.end() ? 0 : it->second.base));
+      if (!f.ok || tbl_write(tbl_reccount() + 1) != 0) {
         fail_write(value_name, &why);
         out->errors.push_back(why);
         return 2;
@@ -292,12 +293,13 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     const int set1 = fld_ref("SET1"), set2 = fld_ref("SET2");
     for (const NameKey& key : added_order) {
       tbl_go(0);
-      fld_replace(fname, key.fname);
-      fld_replace(lname, key.lname);
-      fld_replace(scardno, std::string("X"));
-      fld_replace(set1, static_cast<double>(set_record));
-      fld_replace(set2, static_cast<double>(set_record));
-      if (tbl_write(tbl_reccount() + 1) != 0) {
+      RecordFields f;
+      f.put(fname, key.fname);
+      f.put(lname, key.lname);
+      f.put(scardno, std::string_view("X"));
+      f.put(set1, static_cast<double>(set_record));
+      f.put(set2, static_cast<double>(set_record));
+      if (!f.ok || tbl_write(tbl_reccount() + 1) != 0) {
         fail_write(name, &why);
         out->errors.push_back(why);
         return 2;
@@ -306,9 +308,10 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     for (const auto& [rec, used] : reused_players) {
       tbl_go(rec);
       // The new set is the catalogue's last: it ends the player's range.
-      if (fld_double(set1) < 1) fld_replace(set1, static_cast<double>(set_record));
-      fld_replace(set2, static_cast<double>(set_record));
-      if (tbl_write(rec) != 0) {
+      RecordFields f;
+      if (fld_double(set1) < 1) f.put(set1, static_cast<double>(set_record));
+      f.put(set2, static_cast<double>(set_record));
+      if (!f.ok || tbl_write(rec) != 0) {
         fail_write(name, &why);
         out->errors.push_back(why);
         return 2;
@@ -346,20 +349,21 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     }
     tbl_select(cat);
     tbl_go(0);
-    auto put = [](const char* field, double v) { fld_replace(fld_ref(field), v); };
-    auto put_text = [](const char* field, const std::string& v) { fld_replace(fld_ref(field), v); };
+    RecordFields f;
+    auto put = [&f](const char* field, double v) { f.put(fld_ref(field), v); };
+    auto put_text = [&f](const char* field, const std::string& v) { f.put(fld_ref(field), std::string_view(v)); };
     put_text("FILENAME", set_name);
     put("FIRSTCARD", static_cast<double>(first));
     put_text("SETVALFIL1", std::string(1, letter));
     put("SETBEG1", first_value);
     put("SETBEGCRD1", first_quantity);
     put("SETNOCARD1", n);
-    for (const char* f : {"SETBEG2", "SETBEGCRD2", "SETNOCARD2", "SETBEG3", "SETBEGCRD3", "SETNOCARD3", "TOTALVALUE",
+    for (const char* zeroed : {"SETBEG2", "SETBEGCRD2", "SETNOCARD2", "SETBEG3", "SETBEGCRD3", "SETNOCARD3", "TOTALVALUE",
                           "TOTALCARDS"})
-      put(f, 0);
+      put(zeroed, 0);
     put("SETYEAR", year);
     put_text("MAKER", maker);
-    if (tbl_write(tbl_reccount() + 1) != 0) {
+    if (!f.ok || tbl_write(tbl_reccount() + 1) != 0) {
       fail_write(catalog, &why);
       out->errors.push_back(why);
       return 2;
@@ -373,8 +377,9 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     return 2;
   }
   tbl_go(1);
-  fld_replace(fld_ref("CARDSSIZE"), static_cast<double>(cardssize));
-  if (tbl_write(1) != 0) {
+  RecordFields f;
+  f.put(fld_ref("CARDSSIZE"), static_cast<double>(cardssize));
+  if (!f.ok || tbl_write(1) != 0) {
     fail_write(config, &why);
     out->errors.push_back(why);
     return 2;
