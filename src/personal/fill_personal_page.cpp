@@ -14,8 +14,6 @@ PersonalScreen personal;
 
 const char* const kPersonalHeader =
     "YEAR CARD TYPE            NO.  FIRST NAME    LAST NAME    QTY CND  VALUE";
-const char* const kPersonalHints =
-    " F2-Search    F3-Add    F4-Modify    F5-Delete    F6-Change Order    ESC-Return";
 
 namespace {
 
@@ -77,11 +75,11 @@ void title_bright(Window* w, const char* text) { wn_titlea(w, text, static_cast<
 
 void fill_personal_page() {
   int row = 0;
-  personal.last_row = kPageRows - 1;
-  while (row < kPageRows && personal.last_row == kPageRows - 1) {
+  personal.last = kPageRows - 1;
+  while (row < kPageRows && personal.last == kPageRows - 1) {
     read_row(personal.rows[row]);
     if (row < kPageRows - 1 && tbl_skip(1) != kTblOk) {
-      personal.last_row = row;
+      personal.last = row;
       for (int r = row + 1; r < kPageRows; ++r) {
         personal.rows[r] = PersonalRow{};
         wn_puts(personal.window, r, 0, kBlankLine);
@@ -90,6 +88,6 @@ void fill_personal_page() {
     }
     ++row;
   }
-  for (int r = 0; r <= personal.last_row; ++r) draw_personal_row(r);
-  personal.current_row = 0;
+  for (int r = 0; r <= personal.last; ++r) draw_personal_row(r);
+  personal.row = 0;
 }

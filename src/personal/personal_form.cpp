@@ -153,7 +153,7 @@ std::string number_text(const char* format, double value) {
 }  // namespace
 
 void add_personal_line() {
-  draw_personal_row(personal.current_row);
+  draw_personal_row(personal.row);
   FormTexts t;
   t.year = personal.year_text;
   t.card_type = personal.card_type_text;
@@ -169,8 +169,8 @@ void add_personal_line() {
 }
 
 void modify_personal_line() {
-  draw_personal_row(personal.current_row);
-  const PersonalRow& row = personal.rows[personal.current_row];
+  draw_personal_row(personal.row);
+  const PersonalRow& row = personal.rows[personal.row];
   FormTexts t;
   t.year = number_text("%4.0f", row.year);
   t.card_type = row.card_type;
