@@ -211,15 +211,13 @@ bool on_a_drive(const std::string& name) { return name.size() >= 2 && name[1] ==
 bool way_out_offered(const std::string& name) { return g_leavable > 0 && g_unsaved == 0 && on_a_drive(name); }
 
 const std::string kLeaveRule = " " + std::string(23, '\xC4');
-const MenuTable kLeaveMenu = {2, 4,
-                              {
-                                  {0, 0, "   Stop Waiting?", 0},
-                                  {1, 0, kLeaveRule.c_str(), 0},
-                                  {2, 3, " Try Again           ", 1},
-                                  {3, 3, " Return to Main Menu ", 2},
-                                  {4, 3, " Use Data Drive C    ", 3},
-                                  {99, 0, "", 0},
-                              }};
+const MenuTable kLeaveMenu = {
+    menu_heading(0, 0, "   Stop Waiting?"),
+    menu_heading(1, 0, kLeaveRule.c_str()),
+    {2, 3, " Try Again           ", 1},
+    {3, 3, " Return to Main Menu ", 2},
+    {4, 3, " Use Data Drive C    ", 3},
+};
 
 // The key hints of the wait, over the screen's own until the key comes.
 int wait_key(const std::string& text, bool way_out) {
@@ -238,12 +236,9 @@ int wait_key(const std::string& text, bool way_out) {
 // After Esc: try again, or leave the screen (throws LeaveScreen).
 void offer_way_out() {
   MenuTable menu = kLeaveMenu;
-  if (settings.data_drive() == 'C') {
-    // Drive C already: nothing to switch to.
-    menu.last = 3;
-    menu.items.erase(menu.items.begin() + 4);
-  }
-  const int height = menu.last + 1;
+  // Drive C already: nothing to switch to.
+  if (settings.data_drive() == 'C') menu.pop_back();
+  const int height = static_cast<int>(menu.size());
   switch (popup_menu(0, 16, 26, 25, height, window_colour, border_colour, menu)) {
     case 2: throw LeaveScreen{};
     case 3: throw LeaveScreen{'C'};

@@ -89,16 +89,13 @@ const std::string& field_text(const FormTexts& t, int n) {
 
 int ask_to_save(const FormKind& kind) {
   static const std::string rule(18, '\xC4');
-  const MenuTable menu = {2, 3,
-                          {{0, 1, kind.question, 0},
-                           {1, 1, rule.c_str(), 0},
-                           {2, 7, " Yes ", 1},
-                           {3, 7, " No  ", 2},
-                           {99, 0, "", 0}}};
-  bool failed = false;
-  int answer = popup_menu(0, 16, 29, 20, 4, window_colour, border_colour, menu, &failed);
-  if (failed) fatal_end(0, 0);
-  return answer;
+  const MenuTable menu = {
+      menu_heading(0, 1, kind.question),
+      menu_heading(1, 1, rule.c_str()),
+      {2, 7, " Yes ", 1},
+      {3, 7, " No  ", 2},
+  };
+  return popup_menu_or_end(16, 29, 20, 4, menu);
 }
 
 // Runs the form until the user saves (true) or abandons it (false).
