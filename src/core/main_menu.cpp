@@ -10,6 +10,7 @@
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/progress.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/start_up.h"

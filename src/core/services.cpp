@@ -37,7 +37,7 @@ constexpr uint16_t kDosAccessDenied = 5;
 // collector looking for a disk while the file's permissions are the cause.
 void compose_failure(const std::string& name) {
   const bool denied = critical_error.last_dos_error == kDosAccessDenied;
-  const char* text = critical_error_text();
+  const char* text = take_critical_error_text();
   if (denied)
     message_buffer = format_text("Access denied.  Check the permissions of the file %s.", name.c_str());
   else if (!text)
@@ -351,7 +351,7 @@ char drive_letter(uint16_t device_word) {
 }
 }  // namespace
 
-const char* critical_error_text() {
+const char* take_critical_error_text() {
   if (!critical_error.pending) {
     critical_error.last_dos_error = 0;
     return nullptr;

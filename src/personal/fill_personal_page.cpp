@@ -5,6 +5,7 @@
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "personal/edit_personal_file.h"
 #include "personal/personal_screen.h"
 #include "platform/table/table.h"
