@@ -108,5 +108,30 @@ class EntryTest : public ProgramDirTest {
     EXPECT_EQ(read_column(catalog_name(), "TOTALCARDS").at(0), 1);
   }
 
+  // Runs an entry screen on the keys pushed until it leaves (true) or the
+  // keys run out (false); bells() counts the bells from here.
+  bool run_screen(void (*screen)()) {
+    bells_before_ = session_->bells();
+    try {
+      screen();
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+  int bells() { return session_->bells() - bells_before_; }
+  bool shows(const std::string& text) { return session_->screen_text().find(text) != std::string::npos; }
+
+  // Line r of the full-screen list is screen row 2 + r; its text area starts at column 10.
+  std::string number_at(int r) { return session_->text(2 + r, 11, 5); }
+  // The list line under the bar, -1 when none is, -2 when more than one is.
+  int highlighted_row() {
+    int found = -1;
+    for (int r = 0; r < 20; ++r)
+      if (session_->attr_at(2 + r, 22) == highlight_colour) found = found < 0 ? r : -2;
+    return found;
+  }
+
   ScriptedSession session_;
+  int bells_before_ = 0;
 };

@@ -12,18 +12,12 @@ class QuickEntryTest : public EntryTest {
  protected:
   bool run(const std::string& script) {
     session_->push_script(script);
-    try {
-      quick_entry();
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    return run_screen(quick_entry);
   }
   // The card line is the text row 15 of the window at row 14, column 9.
   std::string line_text() { return session_->text(15, 10, 60); }
   char mark() { return static_cast<char>(session_->char_at(15, 22)); }
   std::string value() { return session_->text(15, 56, 10); }
-  bool shows(const std::string& text) { return session_->screen_text().find(text) != std::string::npos; }
 };
 
 constexpr double kStartValue = 12345, kStartCards = 77;

@@ -83,12 +83,15 @@ void never_gives_up_on_keys() {
 
 void crashes() { ::raise(SIGSEGV); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Planted only where AddressSanitizer can report it.
 void overflows_a_buffer() {
   std::vector<int> v(3);
   volatile int* p = v.data();
   volatile int x = p[3];
   (void)x;
 }
+#endif
 
 void miscounts_every_set() {
   int ref = tbl_open(catalog_name(settings.data_drive()));
