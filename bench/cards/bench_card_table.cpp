@@ -10,6 +10,7 @@
 
 #include "bench/bench_support.h"
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/settings.h"

@@ -15,6 +15,7 @@
 #include "bench/screen_bench.h"
 #include "cards/card_table.h"
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/settings.h"
 #include "core/start_up.h"
 #include "entry/full_screen_entry.h"

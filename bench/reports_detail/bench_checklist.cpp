@@ -12,6 +12,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "editions/edition.h"

@@ -7,11 +7,14 @@
 #include <new>
 
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/progress.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "cards/set_record.h"
+#include "core/card_memory.h"
 #include "core/settings.h"
 
 // The number of cards of the work file, N, under the segment rule.

@@ -14,8 +14,10 @@
 #include "editions/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/progress.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
 

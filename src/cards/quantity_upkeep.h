@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/quantity_slots.h"
 #include "editions/edition.h"
 
 // Carries the counts of every owned complete set from HKCARDC.OLD (its

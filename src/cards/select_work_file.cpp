@@ -1,9 +1,11 @@
 #include "cards/select_work_file.h"
 
-#include <string_view>
+#include <cstdint>
+#include <string>
 
 #include "editions/data_files.h"
 #include "cards/set_record.h"
+#include "core/list_screen.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -11,53 +13,41 @@
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 
-SetPage set_page;
-
 namespace {
+
+// The page on show. Between keys the catalogue stands on the set of row
+// `last`, so that paging moves by relative skips from there.
+constexpr int kSetPageRows = 15;
+struct SetPage : ListPage {
+  std::string names[kSetPageRows];  // FILENAME, trailing blanks removed
+  int32_t records[kSetPageRows] = {};
+  Window* list = nullptr;
+  int name_field = -1;
+};
 
 constexpr int kNameColumn = 5;
 // From the name column to the list window's right edge: a long name of an
 // earlier page leaves nothing behind.
 constexpr int kNameRoom = 33 - kNameColumn;
 
-const char* const kHelp[] = {
-    "   Select Current Work File    ",
-    nullptr,  // the rule line
-    "Highlight the name of the set",
-    "that you would like to work",
-    "with and press ENTER to select.",
-    "",
-    "UP/DOWN ARROWS - Moves the set",
-    "  name highlight up or down one",
-    "  line.",
-    "PAGE UP/DOWN - Displays the",
-    "  previous or next 15 sets in",
-    "  the currently selected sort",
-    "  order.",
+const ListHelpLine kHelp[] = {
+    {1, "   Select Current Work File    "},
+    {2, nullptr},
+    {3, "Highlight the name of the set"},
+    {4, "that you would like to work"},
+    {5, "with and press ENTER to select."},
+    {7, "UP/DOWN ARROWS - Moves the set"},
+    {8, "  name highlight up or down one"},
+    {9, "  line."},
+    {10, "PAGE UP/DOWN - Displays the"},
+    {11, "  previous or next 15 sets in"},
+    {12, "  the currently selected sort"},
+    {13, "  order."},
 };
-
-constexpr std::string_view kSortKeys =
-    "  SORT BY:  F2-Set Year (Descending)   F3-Set Year (Ascending)   F4-Card Type  ";
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-Window* open_window(int col) {
-  Window* w = wn_create(0, 6, col, 33, 15, window_colour, border_colour);
-  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
-  return w;
-}
-
-void write_help(Window* help) {
-  for (int row = 1; row <= 13; ++row) {
-    const char* line = kHelp[row - 1];
-    if (line)
-      wn_puts(help, row, 1, line);
-    else
-      wn_puts(help, row, 1, std::string(31, static_cast<char>(196)));
-  }
 }
 
 int open_order(int order) {
@@ -66,8 +56,8 @@ int open_order(int order) {
   return ref;
 }
 
-void draw_row(int row, uint8_t attr) {
-  wn_putsa(set_page.list, row, kNameColumn, set_page.names[row], attr);
+void draw_row(const SetPage& p, int row, bool highlighted) {
+  wn_putsa(p.list, row, kNameColumn, p.names[row], highlighted ? highlight_colour : window_colour);
 }
 
 void reopen_workfile_box() {
@@ -77,20 +67,19 @@ void reopen_workfile_box() {
   show_work_file_name();
 }
 
-}  // namespace
-
-void fill_set_page() {
-  SetPage& p = set_page;
+// Fills and draws the page from the catalogue's current record; the highlight
+// goes to row 0 and the catalogue back to the set on the last filled row.
+void fill_set_page(SetPage& p) {
   p.row = 0;
-  p.last = 14;
+  p.last = kSetPageRows - 1;
   const std::string blanks(kNameRoom, ' ');
-  for (; p.row <= 14; ++p.row) {
+  for (; p.row < kSetPageRows; ++p.row) {
     p.names[p.row] = rtrim(fld_str(p.name_field));
     p.records[p.row] = tbl_recno();
     if (tbl_skip(1) != kTblOk) {
-      // The catalogue ends on this row (row 14 too: a full last page).
+      // The catalogue ends on this row (the last row too: a full last page).
       p.last = p.row;
-      for (int r = p.last; r <= 14; ++r) wn_puts(p.list, r, kNameColumn, blanks);
+      for (int r = p.last; r < kSetPageRows; ++r) wn_puts(p.list, r, kNameColumn, blanks);
       break;
     }
   }
@@ -104,84 +93,78 @@ void fill_set_page() {
   tbl_skip(-1);
 }
 
+PageTurn next_page(SetPage& p) {
+  if (tbl_skip(1) == kTblOk) return {};
+  // Past the end the catalogue stands nowhere; back to the page's last set.
+  tbl_go(p.records[p.last]);
+  return {.bell = true, .fill = false};
+}
+
+PageTurn previous_page(const SetPage& p) {
+  return {.bell = tbl_skip(-(p.last + kSetPageRows)) != kTblOk, .fill = true};
+}
+
+}  // namespace
+
 void select_work_file() {
   wn_close(workfile_box);
   workfile_box = nullptr;
 
   name_buffer = catalog_name();
   open_required(name_buffer);
-  set_page.name_field = fld_ref("FILENAME");
+  SetPage p;
+  p.name_field = fld_ref("FILENAME");
   const SetRecordFields fields = set_record_fields();
   int index = open_order(settings.SORTORDER);
   tbl_top();
 
-  set_page.list = open_window(3);
-  Window* help = open_window(42);
-  write_help(help);
-  fill_set_page();
-  message_buffer = kSortKeys;
-  show_status(message_buffer);
+  p.list = open_list_window(6, 3, 33, 15);
+  Window* help = open_list_help(6, 42, 33, 15, kHelp);
+  fill_set_page(p);
+
+  auto choose = [&] {
+    // A row always names a record the catalogue holds; an empty catalogue
+    // shows one blank row, which chooses nothing.
+    if (tbl_go(p.records[p.row]) != kTblOk) {
+      dos_print("\a");
+      return ListStep::kStay;
+    }
+    load_work_file_from_record(fields);
+    return ListStep::kLeave;
+  };
+  // F2..F4 show the catalogue in another order from its first set.
+  auto order_by = [&](int order) {
+    return [&, order] {
+      idx_close(index);
+      index = open_order(order);
+      tbl_top();
+      fill_set_page(p);
+      settings.SORTORDER = static_cast<int16_t>(order);
+      return ListStep::kStay;
+    };
+  };
+  ListScreen list{
+      .page = p,
+      .draw_row = [&](int row, bool highlighted) { draw_row(p, row, highlighted); },
+      .fill = [&] { fill_set_page(p); },
+      .page_down = [&] { return next_page(p); },
+      .page_up = [&] { return previous_page(p); },
+      .keys = {{kDosF2, "F2-Set Year (Descending)", order_by(1)},
+               {kDosF3, "F3-Set Year (Ascending)", order_by(2)},
+               {kDosF4, "F4-Card Type", order_by(3)},
+               {kDosEnter, nullptr, choose},
+               {kDosEsc, nullptr, [] { return ListStep::kLeave; }}},
+      .status_lead = "  SORT BY:  ",
+      .status_gap = "   ",
+  };
+  show_list_keys(list);
   vid_hidecursor();
 
-  for (bool leave = false; !leave;) {
-    draw_row(set_page.row, highlight_colour);
-    const int key = dos_getkey();
-    switch (key) {
-      case kDosEnter:
-        // A row always names a record the catalogue holds; an empty
-        // catalogue shows one blank row, which chooses nothing.
-        if (tbl_go(set_page.records[set_page.row]) == kTblOk) {
-          load_work_file_from_record(fields);
-          leave = true;
-        } else {
-          dos_print("\a");
-        }
-        break;
-      case kDosEsc:
-        leave = true;
-        break;
-      case kDosUp:
-        draw_row(set_page.row, window_colour);
-        set_page.row = set_page.row == 0 ? set_page.last : set_page.row - 1;
-        break;
-      case kDosDown:
-        draw_row(set_page.row, window_colour);
-        set_page.row = set_page.row == set_page.last ? 0 : set_page.row + 1;
-        break;
-      case kDosPgDn:
-        if (tbl_skip(1) != kTblOk) {
-          dos_print("\a");
-          // Past the end the catalogue stands nowhere; back to the page's last set.
-          tbl_go(set_page.records[set_page.last]);
-        } else {
-          fill_set_page();
-        }
-        break;
-      case kDosPgUp:
-        if (tbl_skip(-(set_page.last + 15)) != kTblOk) dos_print("\a");
-        fill_set_page();
-        break;
-      case kDosF2:
-      case kDosF3:
-      case kDosF4: {
-        const int order = key - kDosF2 + 1;
-        idx_close(index);
-        index = open_order(order);
-        tbl_top();
-        fill_set_page();
-        settings.SORTORDER = static_cast<int16_t>(order);
-        break;
-      }
-      default:
-        dos_print("\a");
-        break;
-    }
-  }
+  run_list(list);
 
   tbl_close();
   wn_close(help);
-  wn_close(set_page.list);
-  set_page.list = nullptr;
+  wn_close(p.list);
   reopen_workfile_box();
   show_banner();
   vid_hidecursor();

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 

@@ -130,17 +130,13 @@ int control_program() {
   std::vector<const Edition*> present = editions_present();
   std::vector<std::string> labels;
   for (const Edition* ed : present) labels.push_back(edition_label(*ed));
-  MenuTable menu{kFirstEditionItem, 0, {}};
   static const std::string heading = "  Start which edition?";
   static const std::string rule = " " + std::string(26, '\xC4');
-  menu.items.push_back({1, 0, heading.c_str(), 0});
-  menu.items.push_back({2, 0, rule.c_str(), 0});
+  MenuTable menu = {menu_heading(1, 0, heading.c_str()), menu_heading(2, 0, rule.c_str())};
   int row = 3;
   for (std::size_t i = 0; i < present.size(); ++i)
-    menu.items.push_back({static_cast<int16_t>(row++), 2, labels[i].c_str(), static_cast<int16_t>(i + 1)});
-  menu.items.push_back({static_cast<int16_t>(row++), 2, " Exit                   ", kExitCode});
-  menu.last = static_cast<int>(menu.items.size()) - 1;
-  menu.items.push_back({99, 0, "", 0});
+    menu.push_back({static_cast<int16_t>(row++), 2, labels[i].c_str(), static_cast<int16_t>(i + 1)});
+  menu.push_back({static_cast<int16_t>(row++), 2, " Exit                   ", kExitCode});
 
   int height = row + 1;
   int start = item_of_last_edition(present);

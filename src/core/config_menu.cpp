@@ -14,40 +14,34 @@
 
 namespace {
 
-const MenuTable kConfigMenu = {0, 2,
-                               {
-                                   {1, 2, " Change Printer Port ", 1},
-                                   {2, 2, " Change Data Drive ", 2},
-                                   {3, 2, " Change Formfeed Setting ", 3},
-                                   {99, 0, "", 0},
-                               }};
+const MenuTable kConfigMenu = {
+    {1, 2, " Change Printer Port ", 1},
+    {2, 2, " Change Data Drive ", 2},
+    {3, 2, " Change Formfeed Setting ", 3},
+};
 
 const std::string kPrinterRule = " " + std::string(21, '\xC4');
-const MenuTable kPrinterMenu = {2, 9,
-                                {
-                                    {1, 0, "  Select Printer Port", 0},
-                                    {2, 0, kPrinterRule.c_str(), 0},
-                                    {3, 7, "  LPT1  ", 1},
-                                    {4, 7, "  LPT2  ", 2},
-                                    {5, 7, "  LPT3  ", 3},
-                                    {6, 7, "  COM1  ", 4},
-                                    {7, 7, "  COM2  ", 5},
-                                    {8, 7, "  COM3  ", 6},
-                                    {9, 7, "  FILE  ", 7},
-                                    {10, 7, " SCREEN ", 8},
-                                    {99, 0, "", 0},
-                                }};
+const MenuTable kPrinterMenu = {
+    menu_heading(1, 0, "  Select Printer Port"),
+    menu_heading(2, 0, kPrinterRule.c_str()),
+    {3, 7, "  LPT1  ", 1},
+    {4, 7, "  LPT2  ", 2},
+    {5, 7, "  LPT3  ", 3},
+    {6, 7, "  COM1  ", 4},
+    {7, 7, "  COM2  ", 5},
+    {8, 7, "  COM3  ", 6},
+    {9, 7, "  FILE  ", 7},
+    {10, 7, " SCREEN ", 8},
+};
 const char* const kDestinations[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "FILE", "SCRN"};
 
 const std::string kFormfeedRule = " " + std::string(37, '\xC4');
-const MenuTable kFormfeedMenu = {2, 3,
-                                 {
-                                     {1, 0, "  Process formfeed at end of reports?", 0},
-                                     {2, 0, kFormfeedRule.c_str(), 0},
-                                     {3, 17, " Yes ", 1},
-                                     {4, 17, " No  ", 2},
-                                     {99, 0, "", 0},
-                                 }};
+const MenuTable kFormfeedMenu = {
+    menu_heading(1, 0, "  Process formfeed at end of reports?"),
+    menu_heading(2, 0, kFormfeedRule.c_str()),
+    {3, 17, " Yes ", 1},
+    {4, 17, " No  ", 2},
+};
 
 Window* open_or_end(int row, int col, int width, int height) {
   Window* w = wn_create(0, row, col, width, height, window_colour, border_colour);
@@ -64,14 +58,12 @@ bool keep_drive_not_ready(char letter) {
   char question[40];
   std::snprintf(question, sizeof question, "  Drive %c: is not ready.  Keep it?", letter);
   const std::string rule = " " + std::string(36, '\xC4');
-  const MenuTable menu = {2, 3,
-                          {
-                              {1, 0, question, 0},
-                              {2, 0, rule.c_str(), 0},
-                              {3, 16, " Yes ", 1},
-                              {4, 16, " No  ", 2},
-                              {99, 0, "", 0},
-                          }};
+  const MenuTable menu = {
+      menu_heading(1, 0, question),
+      menu_heading(2, 0, rule.c_str()),
+      {3, 16, " Yes ", 1},
+      {4, 16, " No  ", 2},
+  };
   return popup_menu(0, 12, 30, 38, 6, window_colour, border_colour, menu) == 1;
 }
 

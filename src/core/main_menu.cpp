@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "editions/data_files.h"
 #include "core/config_menu.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/progress.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/start_up.h"
@@ -18,29 +20,16 @@
 
 namespace {
 
-ScreenAction g_actions[8] = {};
+std::vector<MainMenuEntry> g_entries;
 
-const MenuTable kMainMenu = {0, 8,
-                             {
-                                 {1, 2, " Change Current Work File ", 1},
-                                 {2, 2, " Full Screen Data Entry ", 2},
-                                 {3, 2, " Quick Data Entry ", 3},
-                                 {4, 2, " Print Reports ", 4},
-                                 {5, 2, " Edit Personal File ", 5},
-                                 {6, 2, " View Rising/Falling Stars ", 6},
-                                 {7, 2, " Update All Data Files ", 7},
-                                 {8, 2, " Change Configuration ", 8},
-                                 {9, 2, " Exit To Control Program ", 9},
-                                 {99, 0, "", 0},
-                             }};
-
-void show_not_built_notice() {
-  Window* w = wn_create(0, 20, 14, 50, 1, window_colour, border_colour);
-  if (!w) return;
-  wn_puts(w, 0, 1, "This screen is not part of this build yet.");
-  vid_hidecursor();
-  kb_getkey();
-  wn_close(w);
+// The menu's items: the entries from window row 1, codes 1 onward.
+MenuTable menu_items() {
+  MenuTable items;
+  for (std::size_t i = 0; i < g_entries.size(); ++i) {
+    const auto n = static_cast<int16_t>(i + 1);
+    items.push_back({n, 2, g_entries[i].label, n});
+  }
+  return items;
 }
 
 void after_work_file_change() {
@@ -82,11 +71,22 @@ void run_screen(ScreenAction action) {
 
 }  // namespace
 
-void set_menu_action(int code, ScreenAction action) {
-  if (code >= 1 && code <= 7) g_actions[code] = action;
+void install_main_menu(std::vector<MainMenuEntry> entries) { g_entries = std::move(entries); }
+
+int main_menu_size() { return static_cast<int>(g_entries.size()); }
+
+const MainMenuEntry* main_menu_entry(int code) {
+  return code >= 1 && code <= main_menu_size() ? &g_entries[static_cast<std::size_t>(code - 1)] : nullptr;
 }
 
-ScreenAction menu_action(int code) { return code >= 1 && code <= 7 ? g_actions[code] : nullptr; }
+void set_menu_action(int code, ScreenAction action) {
+  if (code >= 1 && code <= main_menu_size()) g_entries[static_cast<std::size_t>(code - 1)].action = std::move(action);
+}
+
+ScreenAction menu_action(int code) {
+  const MainMenuEntry* e = main_menu_entry(code);
+  return e ? e->action : nullptr;
+}
 
 void exit_to_control_program() {
   save_settings();
@@ -101,20 +101,19 @@ void exit_to_control_program() {
 
 void main_menu() {
   for (;;) {
-    bool window_failed = false;
-    int code = popup_menu(0, 6, 2, 31, 11, window_colour, border_colour, kMainMenu, &window_failed);
-    if (window_failed) fatal_end(FatalMessage::kNoWindow, 0);
-    if (code == 9) exit_to_control_program();
-    if (code == 8) {
-      config_menu();
-      continue;
-    }
-    if (code < 1 || code > 7) continue;
-    if (!g_actions[code]) {
-      show_not_built_notice();
-      continue;
-    }
-    run_screen(g_actions[code]);
-    if (code == 1) after_work_file_change();
+    const MenuTable items = menu_items();
+    // The window holds the entries and a blank row above and below them.
+    const int height = static_cast<int>(items.size()) + 2;
+    const int code = popup_menu_or_end(6, 2, 31, height, items);
+    const MainMenuEntry* entry = main_menu_entry(code);
+    if (!entry || !entry->action) continue;
+    // A copy: the action may be replaced while it runs (a test harness's wrapper).
+    const ScreenAction action = entry->action;
+    const bool changes_work_file = entry->changes_work_file;
+    if (entry->run == MenuRun::kScreen)
+      run_screen(action);
+    else
+      action();
+    if (changes_work_file) after_work_file_change();
   }
 }

@@ -8,16 +8,42 @@
 #include "platform/dos/program.h"
 #include "platform/textwin/textwin.h"
 
-uint8_t background_colour = 1;
-uint8_t window_colour = 23;
-uint8_t border_colour = 29;
-uint8_t highlight_colour = 117;
-uint8_t title_colour = 31;
-uint8_t status_colour = 7;
-uint8_t error_colour = 28;
-uint8_t emphasis_colour = 30;
-uint8_t marked_colour = 126;
-uint8_t deleted_colour = 124;
+namespace {
+
+// The colour scheme: fixed but for the border and the highlight, which take
+// the edition's colour.
+struct Colours {
+  uint8_t background, window, border, highlight, title, status, error, emphasis, marked, deleted;
+};
+
+constexpr Colours colours_of(int edition_colour, int edition_number) {
+  return {1,
+          23,
+          static_cast<uint8_t>(edition_colour | 24),
+          static_cast<uint8_t>(edition_colour | (edition_number <= 2 ? 120 : 112)),
+          31,
+          7,
+          28,
+          30,
+          126,
+          124};
+}
+
+// Until draw_main_screen sets the edition's: the hockey edition's (magenta, 5).
+constexpr Colours kBeforeStart = colours_of(5, 3);
+
+}  // namespace
+
+uint8_t background_colour = kBeforeStart.background;
+uint8_t window_colour = kBeforeStart.window;
+uint8_t border_colour = kBeforeStart.border;
+uint8_t highlight_colour = kBeforeStart.highlight;
+uint8_t title_colour = kBeforeStart.title;
+uint8_t status_colour = kBeforeStart.status;
+uint8_t error_colour = kBeforeStart.error;
+uint8_t emphasis_colour = kBeforeStart.emphasis;
+uint8_t marked_colour = kBeforeStart.marked;
+uint8_t deleted_colour = kBeforeStart.deleted;
 
 Window* status_line = nullptr;
 Window* title_box = nullptr;
@@ -36,16 +62,17 @@ Window* open_or_end(int row, int col, int width, int height) {
 }  // namespace
 
 void set_colours(int edition_colour, int edition_number) {
-  background_colour = 1;
-  window_colour = 23;
-  border_colour = static_cast<uint8_t>(edition_colour | 24);
-  highlight_colour = static_cast<uint8_t>(edition_colour | (edition_number <= 2 ? 120 : 112));
-  title_colour = 31;
-  status_colour = 7;
-  error_colour = 28;
-  emphasis_colour = 30;
-  marked_colour = 126;
-  deleted_colour = 124;
+  const Colours c = colours_of(edition_colour, edition_number);
+  background_colour = c.background;
+  window_colour = c.window;
+  border_colour = c.border;
+  highlight_colour = c.highlight;
+  title_colour = c.title;
+  status_colour = c.status;
+  error_colour = c.error;
+  emphasis_colour = c.emphasis;
+  marked_colour = c.marked;
+  deleted_colour = c.deleted;
 }
 
 std::string sport_name(const char* sport) {

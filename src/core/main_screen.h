@@ -7,17 +7,18 @@
 
 struct Window;
 
-// The colours of every window, set once by draw_main_screen from the edition.
-extern uint8_t background_colour;  // 1
-extern uint8_t window_colour;      // 23
-extern uint8_t border_colour;      // edition colour OR 24
-extern uint8_t highlight_colour;   // edition colour OR 112 (editions 3, 4) or 120 (1, 2)
-extern uint8_t title_colour;       // 31
-extern uint8_t status_colour;      // 7
-extern uint8_t error_colour;       // 28
-extern uint8_t emphasis_colour;    // 30
-extern uint8_t marked_colour;      // 126
-extern uint8_t deleted_colour;     // 124
+// The colours of every window, set once by draw_main_screen from the edition
+// (colours_of in main_screen.cpp holds the scheme).
+extern uint8_t background_colour;
+extern uint8_t window_colour;
+extern uint8_t border_colour;     // the edition's colour on the window's background
+extern uint8_t highlight_colour;  // the edition's colour on light grey (bars, fields)
+extern uint8_t title_colour;
+extern uint8_t status_colour;
+extern uint8_t error_colour;
+extern uint8_t emphasis_colour;
+extern uint8_t marked_colour;   // the bar on a set that holds cards
+extern uint8_t deleted_colour;  // the bar on a marked personal line
 
 extern Window* status_line;
 extern Window* title_box;

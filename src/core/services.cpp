@@ -31,7 +31,7 @@ constexpr uint16_t kDosAccessDenied = 5;
 // collector looking for a disk while the file's permissions are the cause.
 void compose_failure(const std::string& name) {
   const bool denied = critical_error.last_dos_error == kDosAccessDenied;
-  const char* text = critical_error_text();
+  const char* text = take_critical_error_text();
   if (denied)
     message_buffer = "Access denied.  Check the permissions of the file " + name + ".";
   else if (!text)
@@ -205,15 +205,13 @@ bool on_a_drive(const std::string& name) { return name.size() >= 2 && name[1] ==
 bool way_out_offered(const std::string& name) { return g_leavable > 0 && g_unsaved == 0 && on_a_drive(name); }
 
 const std::string kLeaveRule = " " + std::string(23, '\xC4');
-const MenuTable kLeaveMenu = {2, 4,
-                              {
-                                  {0, 0, "   Stop Waiting?", 0},
-                                  {1, 0, kLeaveRule.c_str(), 0},
-                                  {2, 3, " Try Again           ", 1},
-                                  {3, 3, " Return to Main Menu ", 2},
-                                  {4, 3, " Use Data Drive C    ", 3},
-                                  {99, 0, "", 0},
-                              }};
+const MenuTable kLeaveMenu = {
+    menu_heading(0, 0, "   Stop Waiting?"),
+    menu_heading(1, 0, kLeaveRule.c_str()),
+    {2, 3, " Try Again           ", 1},
+    {3, 3, " Return to Main Menu ", 2},
+    {4, 3, " Use Data Drive C    ", 3},
+};
 
 // The key hints of the wait, over the screen's own until the key comes.
 int wait_key(const std::string& text, bool way_out) {
@@ -232,12 +230,9 @@ int wait_key(const std::string& text, bool way_out) {
 // After Esc: try again, or leave the screen (throws LeaveScreen).
 void offer_way_out() {
   MenuTable menu = kLeaveMenu;
-  if (settings.data_drive() == 'C') {
-    // Drive C already: nothing to switch to.
-    menu.last = 3;
-    menu.items.erase(menu.items.begin() + 4);
-  }
-  const int height = menu.last + 1;
+  // Drive C already: nothing to switch to.
+  if (settings.data_drive() == 'C') menu.pop_back();
+  const int height = static_cast<int>(menu.size());
   switch (popup_menu(0, 16, 26, 25, height, window_colour, border_colour, menu)) {
     case 2: throw LeaveScreen{};
     case 3: throw LeaveScreen{'C'};
@@ -377,7 +372,7 @@ char drive_letter(uint16_t device_word) {
 }
 }  // namespace
 
-const char* critical_error_text() {
+const char* take_critical_error_text() {
   if (!critical_error.pending) {
     critical_error.last_dos_error = 0;
     return nullptr;

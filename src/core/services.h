@@ -103,9 +103,10 @@ void pack_with_retry();
 // update) would be taken up again on the next run.
 void remove_with_retry(const std::string& name);
 
-// The text of a pending critical error (or of the DOS error of the failing
-// call) in message_buffer, or nullptr when none is pending. Clears the state.
-const char* critical_error_text();
+// Takes the pending critical error (or the DOS error of the failing call):
+// its text goes to message_buffer and the error state is cleared, so that the
+// next failure is told afresh. nullptr when none is pending.
+const char* take_critical_error_text();
 
 // The error box: row 15, column 5, 68 wide, in the error colour. Shows `text`
 // from row 1, column 2, wrapped at blanks into lines of 64 characters (a box

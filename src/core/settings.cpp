@@ -1,27 +1,7 @@
 #include "core/settings.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdint>
-
 Settings settings;
-CardTable card_table;
-QuantitySlots quantity_slots;
 
 std::string item_noun_for(const std::string& valfile1) {
   return valfile1.compare(0, valfile1.size(), std::string("C"), 0, valfile1.size()) == 0 ? " SET" : "CARD";
-}
-
-int16_t to_int16(double value) {
-  if (!std::isfinite(value)) return 0;
-  double t = std::trunc(value);
-  // Out-of-range values keep their low 16 bits, as the 16-bit program held them.
-  if (t > 2147483647.0 || t < -2147483648.0) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(t) & 0xFFFF));
-}
-
-
-int8_t to_count(double value) {
-  int32_t n = to_int32(value);
-  return static_cast<int8_t>(n < -128 ? -128 : n > 127 ? 127 : n);
 }

@@ -5,10 +5,12 @@
 #include <new>
 
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "editions/edition.h"
 #include "platform/textwin/console.h"
 #include "platform/dos/devices.h"

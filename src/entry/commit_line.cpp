@@ -1,6 +1,7 @@
 // Applying the mark typed on the cursor line to its card.
 #include <cstring>
 
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/settings.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/money.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"

@@ -4,12 +4,17 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
 #include "platform/textwin/textwin.h"
 
-int entry_page_count(int n) { return n <= 0 ? 1 : (n - 1) / kEntryRows + 1; }
+void show_entry_card(int card) {
+  entry.page = (card - 1) / kEntryRows + 1;
+  draw_entry_page();
+  entry.row = (card - 1) % kEntryRows;
+}
 
 void draw_mark_cells(int row, char mark, uint8_t attr) {
   const char cells[3] = {' ', mark ? mark : ' ', ' '};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"

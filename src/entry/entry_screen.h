@@ -73,5 +73,6 @@ void search_by_number();
 void search_by_name();
 void show_totals();
 
-// The number of pages of a set of n cards (at least 1).
-int entry_page_count(int n);
+// Draws the page that holds card `card` (1-based in the set) and puts the bar
+// on its line.
+void show_entry_card(int card);

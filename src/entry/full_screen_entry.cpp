@@ -2,6 +2,7 @@
 #include "entry/full_screen_entry.h"
 
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"

@@ -7,10 +7,13 @@
 
 #include "cards/card_table.h"
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "entry/entry_screen.h"
 #include "cards/quantity_upkeep.h"
 #include "platform/textwin/console.h"

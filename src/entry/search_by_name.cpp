@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -52,9 +53,7 @@ void search_by_name() {
   const int card = find_name(text, entry.current_card, set_card_count());
   if (card > 0) {
     entry.current_card = card;
-    entry.page = (card - 1) / kEntryRows + 1;
-    draw_entry_page();
-    entry.row = (card - 1) % kEntryRows;
+    show_entry_card(card);
   } else {
     entry_beep();
     wn_puts(w, 1, 2, "  Matching name not found...  ");

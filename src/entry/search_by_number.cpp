@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
@@ -61,9 +62,7 @@ void search_by_number() {
   const long first = settings.FIRSTCARD;
   const long last = first + set_card_count() - 1;
   if (leading_number(text, &n) && n >= first && n <= last) {
-    entry.page = static_cast<int>((n - first) / kEntryRows) + 1;
-    draw_entry_page();
-    entry.row = static_cast<int>((n - first) % kEntryRows);
+    show_entry_card(static_cast<int>(n - first) + 1);
     return;
   }
   answer_invalid();

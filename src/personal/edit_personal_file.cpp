@@ -33,32 +33,18 @@ void open_personal_file() {
   look_up_fields();
 }
 
-void move_bar(int step) {
-  draw_personal_row(personal.current_row);
-  int row = personal.current_row + step;
-  if (row > personal.last_row) row = 0;
-  if (row < 0) row = personal.last_row;
-  personal.current_row = row;
-}
-
-void page_down() {
+PageTurn page_down() {
   // The table stands on the page's last record; one more is the next page's first.
-  if (tbl_skip(1) != kTblOk) {
-    beep();
-    tbl_bottom();
-    return;
-  }
-  fill_personal_page();
+  if (tbl_skip(1) == kTblOk) return {};
+  tbl_bottom();
+  return {.bell = true, .fill = false};
 }
 
-void page_up() {
-  if (tbl_skip(-(personal.last_row + kPageRows)) != kTblOk) beep();
-  fill_personal_page();
-}
+PageTurn page_up() { return {.bell = tbl_skip(-(personal.last + kPageRows)) != kTblOk, .fill = true}; }
 
 // The placeholder line of an empty file names no record: nothing to change there.
 bool current_row_names_a_record() {
-  if (personal.rows[personal.current_row].recno != 0) return true;
+  if (personal.rows[personal.row].recno != 0) return true;
   beep();
   return false;
 }
@@ -66,7 +52,7 @@ bool current_row_names_a_record() {
 void toggle_mark() {
   if (!current_row_names_a_record()) return;
   personal.marks_changed = true;
-  PersonalRow& row = personal.rows[personal.current_row];
+  PersonalRow& row = personal.rows[personal.row];
   const int32_t standing = tbl_recno();
   tbl_go(row.recno);
   row.marked = !tbl_is_deleted();
@@ -85,9 +71,11 @@ void change_order() {
   fill_personal_page();
 }
 
-void start_list() {
-  show_status(kPersonalHints);
-  vid_hidecursor();
+std::function<ListStep()> stay_after(void (*action)()) {
+  return [action] {
+    action();
+    return ListStep::kStay;
+  };
 }
 
 }  // namespace
@@ -114,7 +102,43 @@ void edit_personal_file() {
   order_personal_file(settings.PERSORT);
   tbl_top();
   fill_personal_page();
-  start_list();
+
+  ListScreen list{
+      .page = personal,
+      .draw_row = [](int row, bool highlighted) {
+        if (highlighted)
+          draw_personal_bar(row);
+        else
+          draw_personal_row(row);
+      },
+      .fill = fill_personal_page,
+      .page_down = page_down,
+      .page_up = page_up,
+  };
+  // F3 and F4 open a form over the list; its hints come back after.
+  auto with_hints_after = [&list](void (*form)()) {
+    form();
+    show_list_keys(list);
+    vid_hidecursor();
+    return ListStep::kStay;
+  };
+  list.keys = {{kDosF2, "F2-Search", stay_after(search_personal_file)},
+               {kDosF3, "F3-Add", [=] { return with_hints_after(add_personal_line); }},
+               {kDosF4, "F4-Modify",
+                [=] {
+                  if (!current_row_names_a_record()) return ListStep::kStay;
+                  return with_hints_after(modify_personal_line);
+                }},
+               {kDosF5, "F5-Delete", stay_after(toggle_mark)},
+               {kDosF6, "F6-Change Order", stay_after(change_order)},
+               {kDosEsc, "ESC-Return",
+                [] {
+                  leave_personal_file();
+                  return ListStep::kLeave;
+                }},
+               {kDosEnter, nullptr, [&list] { return list_down(list); }}};
+  show_list_keys(list);
+  vid_hidecursor();
   // A lost terminal leaves as Esc does: lines marked go, the totals are stored.
   const HangUpGuard hang_up([] {
     if (personal.table < 0) return;  // closed already on the way out
@@ -122,29 +146,5 @@ void edit_personal_file() {
     leave_personal_file();
   });
 
-  for (;;) {
-    draw_personal_bar(personal.current_row);
-    switch (dos_getkey()) {
-      case kDosEnter:
-      case kDosDown: move_bar(1); break;
-      case kDosUp: move_bar(-1); break;
-      case kDosPgDn: page_down(); break;
-      case kDosPgUp: page_up(); break;
-      case kDosF2: search_personal_file(); break;
-      case kDosF3:
-        add_personal_line();
-        start_list();
-        break;
-      case kDosF4:
-        if (current_row_names_a_record()) {
-          modify_personal_line();
-          start_list();
-        }
-        break;
-      case kDosF5: toggle_mark(); break;
-      case kDosF6: change_order(); break;
-      case kDosEsc: leave_personal_file(); return;
-      default: beep(); break;
-    }
-  }
+  run_list(list);
 }

@@ -5,6 +5,7 @@
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "personal/edit_personal_file.h"
 #include "personal/personal_screen.h"
 #include "platform/table/table.h"
@@ -14,8 +15,6 @@ PersonalScreen personal;
 
 const char* const kPersonalHeader =
     "YEAR CARD TYPE            NO.  FIRST NAME    LAST NAME    QTY CND  VALUE";
-const char* const kPersonalHints =
-    " F2-Search    F3-Add    F4-Modify    F5-Delete    F6-Change Order    ESC-Return";
 
 namespace {
 
@@ -77,11 +76,11 @@ void title_bright(Window* w, const char* text) { wn_titlea(w, text, static_cast<
 
 void fill_personal_page() {
   int row = 0;
-  personal.last_row = kPageRows - 1;
-  while (row < kPageRows && personal.last_row == kPageRows - 1) {
+  personal.last = kPageRows - 1;
+  while (row < kPageRows && personal.last == kPageRows - 1) {
     read_row(personal.rows[row]);
     if (row < kPageRows - 1 && tbl_skip(1) != kTblOk) {
-      personal.last_row = row;
+      personal.last = row;
       for (int r = row + 1; r < kPageRows; ++r) {
         personal.rows[r] = PersonalRow{};
         wn_puts(personal.window, r, 0, kBlankLine);
@@ -90,6 +89,6 @@ void fill_personal_page() {
     }
     ++row;
   }
-  for (int r = 0; r <= personal.last_row; ++r) draw_personal_row(r);
-  personal.current_row = 0;
+  for (int r = 0; r <= personal.last; ++r) draw_personal_row(r);
+  personal.row = 0;
 }

@@ -89,16 +89,13 @@ const std::string& field_text(const FormTexts& t, int n) {
 
 int ask_to_save(const FormKind& kind) {
   static const std::string rule(18, '\xC4');
-  const MenuTable menu = {2, 3,
-                          {{0, 1, kind.question, 0},
-                           {1, 1, rule.c_str(), 0},
-                           {2, 7, " Yes ", 1},
-                           {3, 7, " No  ", 2},
-                           {99, 0, "", 0}}};
-  bool failed = false;
-  int answer = popup_menu(0, 16, 29, 20, 4, window_colour, border_colour, menu, &failed);
-  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
-  return answer;
+  const MenuTable menu = {
+      menu_heading(0, 1, kind.question),
+      menu_heading(1, 1, rule.c_str()),
+      {2, 7, " Yes ", 1},
+      {3, 7, " No  ", 2},
+  };
+  return popup_menu_or_end(16, 29, 20, 4, menu);
 }
 
 // Runs the form until the user saves (true) or abandons it (false).
@@ -153,7 +150,7 @@ std::string number_text(int width, double value) {
 }  // namespace
 
 void add_personal_line() {
-  draw_personal_row(personal.current_row);
+  draw_personal_row(personal.row);
   FormTexts t;
   t.year = personal.year_text;
   t.card_type = personal.card_type_text;
@@ -168,8 +165,8 @@ void add_personal_line() {
 }
 
 void modify_personal_line() {
-  draw_personal_row(personal.current_row);
-  const PersonalRow& row = personal.rows[personal.current_row];
+  draw_personal_row(personal.row);
+  const PersonalRow& row = personal.rows[personal.row];
   FormTexts t;
   t.year = number_text(4, row.year);
   t.card_type = row.card_type;

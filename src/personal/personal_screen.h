@@ -1,6 +1,7 @@
 // State of the personal file editor while it runs, shared by its modules.
 #pragma once
 
+#include "core/list_screen.h"
 #include "core/money.h"
 
 #include <cstdint>
@@ -32,14 +33,14 @@ struct PersonalFields {
       condition = -1, value = -1;
 };
 
-struct PersonalScreen {
+// The list's page (ListPage: the bar's row and the last filled row) and what
+// the editor keeps while it runs.
+struct PersonalScreen : ListPage {
   Window* window = nullptr;
   int table = -1;
   int index = -1;  // the index that orders the table now
   PersonalFields fields;
   PersonalRow rows[kPageRows];
-  int current_row = 0;
-  int last_row = 0;
   bool marks_changed = false;
   // What was last typed into Add's Year and Card Type (Year also by the year
   // search), offered again by the next Add of this visit.
@@ -49,9 +50,8 @@ struct PersonalScreen {
 
 extern PersonalScreen personal;
 
-// The list's column header and its key hints.
+// The list's column header.
 extern const char* const kPersonalHeader;
-extern const char* const kPersonalHints;
 
 // The line of a row as the list shows it (74 characters).
 std::string personal_line(const PersonalRow& row);

@@ -8,10 +8,13 @@
 
 #include "cards/card_table.h"
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/money.h"
 #include "core/progress.h"
+#include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 #include "editions/edition.h"
 #include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/list_screen.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"
@@ -21,14 +22,9 @@ constexpr int kPageRows = 20;
 constexpr std::size_t kNameLimit = 33;
 constexpr int kSpace = 32;
 
-const std::string kHelpRule(31, '\xC4');
-
-struct HelpLine {
-  int row;
-  const char* text;
-};
-const HelpLine kHelp[] = {
+const ListHelpLine kHelp[] = {
     {1, " Select Players For The Report"},
+    {2, nullptr},
     {3, "A separate report will be"},
     {4, "printed for each player which"},
     {5, "has an 'X' next to his name."},
@@ -46,31 +42,14 @@ const HelpLine kHelp[] = {
     {18, "  report."},
 };
 
-const char kStatusHints[] =
-    " F2-Search For Player   F3-Print Reports   F4-Reset Names   Esc-Abandon Reports";
-
-struct PlayerList {
+struct PlayerList : ListPage {
+  PlayerList() { last = -1; }  // not one player on the page (a table without players)
   PlayerFields f;
   Window* list = nullptr;
   int32_t page_top = 1;
-  int page_last = -1;  // -1: not one player on the page (a table without players)
-  int row = 0;
   std::string names[kPageRows];
   char marks[kPageRows] = {};
 };
-
-Window* open_window(int row, int col, int width, int height) {
-  Window* w = wn_create(0, row, col, width, height, window_colour, border_colour);
-  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
-  return w;
-}
-
-Window* open_help_window() {
-  Window* w = open_window(1, 3, 33, 20);
-  for (const HelpLine& h : kHelp) wn_puts(w, h.row, 1, h.text);
-  wn_puts(w, 2, 1, kHelpRule);
-  return w;
-}
 
 void draw_row(PlayerList& pl, int row, bool highlighted) {
   wn_putc(pl.list, row, 2, static_cast<uint8_t>(pl.marks[row]));
@@ -84,7 +63,7 @@ void fill_page(PlayerList& pl) {
     pl.page_top = std::max<int32_t>(1, pl.page_top - kPageRows);
     go_player(pl.f, pl.page_top);
   }
-  pl.page_last = -1;
+  pl.last = -1;
   for (int row = 0; row < kPageRows; ++row) {
     pl.names[row].clear();
     pl.marks[row] = ' ';
@@ -93,13 +72,13 @@ void fill_page(PlayerList& pl) {
     std::string name = player_name(pl.f);
     pl.names[row] = name.substr(0, kNameLimit);
     pl.marks[row] = player_marked(pl.f) ? 'X' : ' ';
-    pl.page_last = row;
+    pl.last = row;
     tbl_skip(1);
   }
   const std::string blanks(29, ' ');
-  for (int row = pl.page_last + 1; row < kPageRows; ++row) wn_puts(pl.list, row, 2, blanks);
+  for (int row = pl.last + 1; row < kPageRows; ++row) wn_puts(pl.list, row, 2, blanks);
   const std::string name_blanks(26, ' ');
-  for (int row = 0; row <= pl.page_last; ++row) {
+  for (int row = 0; row <= pl.last; ++row) {
     wn_putc(pl.list, row, 2, static_cast<uint8_t>(pl.marks[row]));
     wn_puts(pl.list, row, 5, name_blanks);
     wn_puts(pl.list, row, 5, pl.names[row]);
@@ -109,7 +88,7 @@ void fill_page(PlayerList& pl) {
 
 void store_marks(PlayerList& pl) {
   if (!go_player(pl.f, pl.page_top)) return;
-  for (int row = 0; row <= pl.page_last && at_player(pl.f); ++row) {
+  for (int row = 0; row <= pl.last && at_player(pl.f); ++row) {
     set_player_mark(pl.f, pl.marks[row] == 'X');
     tbl_skip(1);
   }
@@ -142,7 +121,7 @@ int32_t find_player(const PlayerFields& f, const std::string& text) {
 
 void search(PlayerList& pl) {
   store_marks(pl);
-  Window* w = open_window(10, 10, 58, 3);
+  Window* w = open_list_window(10, 10, 58, 3);
   std::string text;
   wn_gtext(2, w, 1, 3, "Enter beginning of player's last name: ", highlight_colour, ' ', 13, text);
   text = upper(text);
@@ -153,60 +132,52 @@ void search(PlayerList& pl) {
   wn_close(w);
 }
 
-void move_down(PlayerList& pl) {
-  draw_row(pl, pl.row, false);
-  pl.row = pl.row >= pl.page_last ? 0 : pl.row + 1;
-}
-
-void move_up(PlayerList& pl) {
-  draw_row(pl, pl.row, false);
-  pl.row = pl.row <= 0 ? std::max(pl.page_last, 0) : pl.row - 1;
-}
-
-// Runs the list until F3 or Esc.
-void run_list(PlayerList& pl) {
-  for (;;) {
-    if (pl.page_last >= 0) draw_row(pl, pl.row, true);
-    const int key = dos_getkey();
-    switch (key) {
-      case kDosDown:
-      case kDosEnter:
-        if (pl.page_last >= 0) move_down(pl);
-        break;
-      case kDosUp:
-        if (pl.page_last >= 0) move_up(pl);
-        break;
-      case kSpace:
-        if (pl.page_last >= 0) pl.marks[pl.row] = pl.marks[pl.row] == 'X' ? ' ' : 'X';
-        break;
-      case kDosPgDn:
-        store_marks(pl);
-        pl.page_top += kPageRows;
-        fill_page(pl);
-        break;
-      case kDosPgUp:
-        store_marks(pl);
-        pl.page_top = std::max<int32_t>(1, pl.page_top - kPageRows);
-        fill_page(pl);
-        break;
-      case kDosF2:
-        search(pl);
-        break;
-      case kDosF4:
-        reset_marks(pl);
-        break;
-      case kDosF3:
-        store_marks(pl);
-        return;
-      case kDosEsc:
-        report_channel.abandoned = true;
-        store_marks(pl);
-        return;
-      default:
-        dos_print("\a");
-        break;
-    }
-  }
+// Runs the list until F3 or Esc; the marks of the page on show are written
+// whichever way it is left.
+void run_player_list(PlayerList& pl) {
+  auto leave = [&] {
+    store_marks(pl);
+    return ListStep::kLeave;
+  };
+  auto turn = [&](int32_t top) {
+    store_marks(pl);
+    pl.page_top = std::max<int32_t>(1, top);
+    return PageTurn{};
+  };
+  ListScreen list{
+      .page = pl,
+      .draw_row = [&](int row, bool highlighted) { draw_row(pl, row, highlighted); },
+      .fill = [&] { fill_page(pl); },
+      // fill_page steps back from past the last player: no bell at either end.
+      .page_down = [&] { return turn(pl.page_top + kPageRows); },
+      .page_up = [&] { return turn(pl.page_top - kPageRows); },
+      .keys = {{kDosF2, "F2-Search For Player",
+                [&] {
+                  search(pl);
+                  return ListStep::kStay;
+                }},
+               {kDosF3, "F3-Print Reports", leave},
+               {kDosF4, "F4-Reset Names",
+                [&] {
+                  reset_marks(pl);
+                  return ListStep::kStay;
+                }},
+               {kDosEsc, "Esc-Abandon Reports",
+                [&] {
+                  report_channel.abandoned = true;
+                  return leave();
+                }},
+               {kSpace, nullptr,
+                [&] {
+                  if (pl.last >= 0) pl.marks[pl.row] = pl.marks[pl.row] == 'X' ? ' ' : 'X';
+                  return ListStep::kStay;
+                }}},
+      .status_gap = "   ",
+  };
+  list.keys.push_back({kDosEnter, nullptr, [&] { return list_down(list); }});
+  show_list_keys(list);
+  vid_hidecursor();
+  run_list(list);
 }
 
 }  // namespace
@@ -217,14 +188,12 @@ void select_players() {
   const int table = open_player_table();
   PlayerList pl;
   pl.f = player_fields();
-  Window* help = open_help_window();
-  pl.list = open_window(1, 42, 33, 20);
+  Window* help = open_list_help(1, 3, 33, 20, kHelp);
+  pl.list = open_list_window(1, 42, 33, 20);
   pl.page_top = 1;
   fill_page(pl);
-  show_status(kStatusHints);
-  vid_hidecursor();
 
-  run_list(pl);
+  run_player_list(pl);
 
   tbl_select(table);
   tbl_close();

@@ -19,45 +19,33 @@
 namespace {
 
 const std::string kTypeRule(23, '\xC4');
-const MenuTable kTypeMenu = {2, 5,
-                             {
-                                 {1, 1, " Select Type of Report", 0},
-                                 {2, 1, kTypeRule.c_str(), 0},
-                                 {3, 2, " Detail Report ", 1},
-                                 {4, 2, " Summary Report ", 2},
-                                 {5, 2, " Player Report ", 3},
-                                 {6, 2, " Personal File Report ", 4},
-                                 {99, 0, "", 0},
-                             }};
+const MenuTable kTypeMenu = {
+    menu_heading(1, 1, " Select Type of Report"),
+    menu_heading(2, 1, kTypeRule.c_str()),
+    {3, 2, " Detail Report ", 1},
+    {4, 2, " Summary Report ", 2},
+    {5, 2, " Player Report ", 3},
+    {6, 2, " Personal File Report ", 4},
+};
 
 const std::string kDetailRule = " " + std::string(30, '\xC4');
-const MenuTable kDetailMenu = {2, 5,
-                               {
-                                   {1, 9, "  Select Type of Detail Report", 0},
-                                   {2, 9, kDetailRule.c_str(), 0},
-                                   {3, 2, " Checklist (all of the cards in the entire set) ", 1},
-                                   {4, 2, " Inventory (just the cards in your collection) ", 2},
-                                   {5, 2, " Missing Cards (only the cards that you need) ", 3},
-                                   {6, 2, " Cards for Sale (owned cards at % of value) ", 4},
-                                   {99, 0, "", 0},
-                               }};
+const MenuTable kDetailMenu = {
+    menu_heading(1, 9, "  Select Type of Detail Report"),
+    menu_heading(2, 9, kDetailRule.c_str()),
+    {3, 2, " Checklist (all of the cards in the entire set) ", 1},
+    {4, 2, " Inventory (just the cards in your collection) ", 2},
+    {5, 2, " Missing Cards (only the cards that you need) ", 3},
+    {6, 2, " Cards for Sale (owned cards at % of value) ", 4},
+};
 
 const std::string kForRule(22, '\xC4');
-const MenuTable kForMenu = {2, 3,
-                            {
-                                {1, 1, "   Print Report For", 0},
-                                {2, 1, kForRule.c_str(), 0},
-                                {3, 2, " Current Work File ", 1},
-                                {4, 2, " Selected Card Sets ", 2},
-                                {99, 0, "", 0},
-                            }};
+const MenuTable kForMenu = {
+    menu_heading(1, 1, "   Print Report For"),
+    menu_heading(2, 1, kForRule.c_str()),
+    {3, 2, " Current Work File ", 1},
+    {4, 2, " Selected Card Sets ", 2},
+};
 
-int menu(int row, int col, int width, int height, const MenuTable& table) {
-  bool failed = false;
-  int code = popup_menu(0, row, col, width, height, window_colour, border_colour, table, &failed);
-  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
-  return code;
-}
 
 // The report as it runs for the work file in `settings`.
 void run_report(int report) {
@@ -80,9 +68,9 @@ void run_report(int report) {
 }
 
 void detail_menu() {
-  const int report = menu(13, 10, 52, 8, kDetailMenu);
+  const int report = popup_menu_or_end(13, 10, 52, 8, kDetailMenu);
   if (report < kReportChecklist || report > kReportForSale) return;
-  const int target = menu(16, 14, 24, 6, kForMenu);
+  const int target = popup_menu_or_end(16, 14, 24, 6, kForMenu);
   if (target == 1)
     run_detail_for_work_file(report);
   else if (target == 2)
@@ -133,7 +121,7 @@ void run_detail_for_selected_sets(int report) {
 
 void print_reports_menu() {
   report_reset_run();
-  switch (menu(10, 6, 25, 8, kTypeMenu)) {
+  switch (popup_menu_or_end(10, 6, 25, 8, kTypeMenu)) {
     case 1:
       detail_menu();
       break;

@@ -39,15 +39,13 @@ const char* const kHeaderTitles[4] = {
 };
 
 const std::string kExistsRule(23, '\xC4');
-const MenuTable kFileExistsMenu = {2, 4,
-                                   {
-                                       {0, 0, "  File Already Exists", 0},
-                                       {1, 0, kExistsRule.c_str(), 0},
-                                       {2, 3, " Overwrite File ", 1},
-                                       {3, 3, " Append to File ", 2},
-                                       {4, 3, " Cancel Report  ", 3},
-                                       {99, 0, "", 0},
-                                   }};
+const MenuTable kFileExistsMenu = {
+    menu_heading(0, 0, "  File Already Exists"),
+    menu_heading(1, 0, kExistsRule.c_str()),
+    {2, 3, " Overwrite File ", 1},
+    {3, 3, " Append to File ", 2},
+    {4, 3, " Cancel Report  ", 3},
+};
 
 std::tm clock_now() {
   if (g_clock) return g_clock();
@@ -176,9 +174,7 @@ void ask_file_name() {
 
 // 1 overwrite, 2 append, 3 cancel (Esc too).
 int ask_file_exists() {
-  bool failed = false;
-  int code = popup_menu(0, 16, 23, 23, 5, window_colour, border_colour, kFileExistsMenu, &failed);
-  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
+  const int code = popup_menu_or_end(16, 23, 23, 5, kFileExistsMenu);
   return code == 1 || code == 2 ? code : 3;
 }
 

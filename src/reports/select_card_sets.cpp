@@ -23,29 +23,25 @@ constexpr int kMarkColumn = 2;
 constexpr int kTitleColumn = 5;
 constexpr int kListWidth = 33;
 
-const char* const kHelp[] = {
-    "Select Card Sets For The Report",
-    nullptr,  // the rule line
-    "A separate report will print",
-    "for each card set which has an",
-    "'X' next to its name.  All sets",
-    "containing cards are shown in",
-    "yellow.  Use the following keys",
-    "to select sets for the report:",
-    "",
-    "UP/DOWN ARROWS - Moves the",
-    "  set name highlight up or down",
-    "  one line.",
-    "PAGE UP/DOWN - Displays the",
-    "  previous or next 20 sets in",
-    "  order sorted by set year.",
-    "SPACE BAR - Selects / deselects",
-    "  the highlighted set for the",
-    "  report.",
+const ListHelpLine kHelp[] = {
+    {1, "Select Card Sets For The Report"},
+    {2, nullptr},
+    {3, "A separate report will print"},
+    {4, "for each card set which has an"},
+    {5, "'X' next to its name.  All sets"},
+    {6, "containing cards are shown in"},
+    {7, "yellow.  Use the following keys"},
+    {8, "to select sets for the report:"},
+    {10, "UP/DOWN ARROWS - Moves the"},
+    {11, "  set name highlight up or down"},
+    {12, "  one line."},
+    {13, "PAGE UP/DOWN - Displays the"},
+    {14, "  previous or next 20 sets in"},
+    {15, "  order sorted by set year."},
+    {16, "SPACE BAR - Selects / deselects"},
+    {17, "  the highlighted set for the"},
+    {18, "  report."},
 };
-
-constexpr const char* kKeys =
-    " F3-Print Reports    F4-Select All Sets Containing Cards    Esc-Abandon Reports";
 
 struct Fields {
   int name, print;
@@ -94,19 +90,6 @@ double cards_held(int32_t recno, const std::string& name) {
 // The cards held in the set on the plain catalogue's current record.
 double cards_held_here(const Fields& f) { return cards_held(tbl_recno(), rtrim(fld_str(f.name))); }
 
-Window* open_window(int col) {
-  Window* w = wn_create(0, 1, col, kListWidth, kSelectRows, window_colour, border_colour);
-  if (!w) fatal_end(FatalMessage::kNoWindow, 0);
-  return w;
-}
-
-void write_help(Window* help) {
-  for (int row = 1; row <= 18; ++row) {
-    const char* line = kHelp[row - 1];
-    wn_puts(help, row, 1, line ? std::string(line) : std::string(31, '\xC4'));
-  }
-}
-
 // Writes the PRINT mark of the current record, repeating a failed write.
 void store_mark(const Fields& f, char mark) {
   if (put_field(f.print, std::string(1, mark))) write_with_retry(tbl_recno());
@@ -119,29 +102,27 @@ void clear_all_marks(const Fields& f) {
   close_progress_window();
 }
 
-uint8_t title_colour_of(int row, bool highlighted) {
-  const bool holds_cards = select_page.cards[row] > 0;
+uint8_t title_colour_of(const SelectPage& p, int row, bool highlighted) {
+  const bool holds_cards = p.cards[row] > 0;
   if (highlighted) return holds_cards ? marked_colour : highlight_colour;
   return holds_cards ? emphasis_colour : window_colour;
 }
 
-void draw_row(int row, bool highlighted) {
-  SelectPage& p = select_page;
+void draw_row(const SelectPage& p, int row, bool highlighted) {
   wn_putc(p.list, row, kMarkColumn, static_cast<uint8_t>(p.marks[row]));
-  wn_putsa(p.list, row, kTitleColumn, p.titles[row], title_colour_of(row, highlighted));
+  wn_putsa(p.list, row, kTitleColumn, p.titles[row], title_colour_of(p, row, highlighted));
 }
 
 // Reads up to twenty sets from page_top on and draws them; the highlight goes
 // to row 0. Rows are blanked to the window's edge so that a long title of an
 // earlier page leaves nothing behind.
-void fill_page(const Fields& f) {
-  SelectPage& p = select_page;
-  p.page_last = kSelectRows - 1;
+void fill_page(SelectPage& p, const Fields& f) {
+  p.last = kSelectRows - 1;
   int step = tbl_go(p.page_top);
   for (int row = 0; row < kSelectRows; ++row) {
     if (step != kTblOk) {
       // An empty catalogue still shows one (blank) row.
-      p.page_last = std::max(row - 1, 0);
+      p.last = std::max(row - 1, 0);
       for (int r = row; r < kSelectRows; ++r) {
         p.titles[r].clear();
         p.marks[r] = ' ';
@@ -156,17 +137,16 @@ void fill_page(const Fields& f) {
     p.cards[row] = cards_held_here(f);
     step = tbl_skip(1);
   }
-  for (int r = 0; r <= p.page_last; ++r) {
+  for (int r = 0; r <= p.last; ++r) {
     wn_puts(p.list, r, kMarkColumn, std::string(kListWidth - kMarkColumn, ' '));
-    draw_row(r, false);
+    draw_row(p, r, false);
   }
   p.row = 0;
 }
 
-void store_page_marks(const Fields& f) {
-  SelectPage& p = select_page;
+void store_page_marks(const SelectPage& p, const Fields& f) {
   if (tbl_go(p.page_top) != kTblOk) return;
-  for (int r = 0; r <= p.page_last; ++r) {
+  for (int r = 0; r <= p.last; ++r) {
     store_mark(f, p.marks[r] == 'X' ? 'X' : ' ');
     if (tbl_skip(1) != kTblOk) break;
   }
@@ -185,62 +165,61 @@ void select_card_sets() {
   open_required(name_buffer);
   const Fields f{fld_ref("FILENAME"), fld_ref("PRINT")};
 
-  Window* help = open_window(3);
-  write_help(help);
+  Window* help = open_list_help(1, 3, kListWidth, kSelectRows, kHelp);
   SelectPage& p = select_page;
-  p.list = open_window(42);
+  p = SelectPage{};
+  p.list = open_list_window(1, 42, kListWidth, kSelectRows);
   clear_all_marks(f);
   p.page_top = 1;
-  fill_page(f);
-  show_status(kKeys);
+  fill_page(p, f);
+
+  // The marks of a page are written when the page is left, whichever way.
+  auto leave = [&] {
+    store_page_marks(p, f);
+    return ListStep::kLeave;
+  };
+  ListScreen list{
+      .page = p,
+      .draw_row = [&](int row, bool highlighted) { draw_row(p, row, highlighted); },
+      .fill = [&] { fill_page(p, f); },
+      // The last page stays, without a bell.
+      .page_down =
+          [&] {
+            if (tbl_go(p.page_top + kSelectRows) != kTblOk) return PageTurn{.fill = false};
+            store_page_marks(p, f);
+            p.page_top += kSelectRows;
+            return PageTurn{};
+          },
+      .page_up =
+          [&] {
+            store_page_marks(p, f);
+            p.page_top = std::max(p.page_top - kSelectRows, 1);
+            return PageTurn{};
+          },
+      .keys = {{kDosF3, "F3-Print Reports", leave},
+               {kDosF4, "F4-Select All Sets Containing Cards",
+                [&] {
+                  mark_sets_with_cards(f);
+                  p.page_top = 1;
+                  fill_page(p, f);
+                  return ListStep::kStay;
+                }},
+               {kDosEsc, "Esc-Abandon Reports",
+                [&] {
+                  report_channel.abandoned = true;
+                  return leave();
+                }},
+               {' ', nullptr,
+                [&] {
+                  p.marks[p.row] = p.marks[p.row] == 'X' ? ' ' : 'X';
+                  return ListStep::kStay;
+                }}},
+  };
+  list.keys.push_back({kDosEnter, nullptr, [&] { return list_down(list); }});
+  show_list_keys(list);
   vid_hidecursor();
 
-  for (bool leave = false; !leave;) {
-    draw_row(p.row, true);
-    switch (dos_getkey()) {
-      case kDosDown:
-      case kDosEnter:
-        draw_row(p.row, false);
-        p.row = p.row >= p.page_last ? 0 : p.row + 1;
-        break;
-      case kDosUp:
-        draw_row(p.row, false);
-        p.row = p.row == 0 ? p.page_last : p.row - 1;
-        break;
-      case ' ':
-        p.marks[p.row] = p.marks[p.row] == 'X' ? ' ' : 'X';
-        break;
-      case kDosPgDn:
-        if (tbl_go(p.page_top + kSelectRows) == kTblOk) {
-          store_page_marks(f);
-          p.page_top += kSelectRows;
-          fill_page(f);
-        }
-        break;
-      case kDosPgUp:
-        store_page_marks(f);
-        p.page_top = std::max(p.page_top - kSelectRows, 1);
-        fill_page(f);
-        break;
-      case kDosF4:
-        mark_sets_with_cards(f);
-        p.page_top = 1;
-        fill_page(f);
-        break;
-      case kDosF3:
-        store_page_marks(f);
-        leave = true;
-        break;
-      case kDosEsc:
-        report_channel.abandoned = true;
-        store_page_marks(f);
-        leave = true;
-        break;
-      default:
-        dos_print("\a");
-        break;
-    }
-  }
+  run_list(list);
 
   tbl_close();
   holdings = Holdings{};

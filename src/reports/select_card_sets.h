@@ -6,19 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "core/list_screen.h"
+
 struct Window;
 
 constexpr int kSelectRows = 20;
 
 // The page on show: titles, marks and cards held of up to twenty sets from
 // catalogue record page_top on.
-struct SelectPage {
+// The state of the screen's last run stays for inspection.
+struct SelectPage : ListPage {
   std::string titles[kSelectRows];  // FILENAME, trailing blanks removed
   char marks[kSelectRows] = {};
   double cards[kSelectRows] = {};  // cards held: TOTALCARDS of the data-drive catalogue
   int32_t page_top = 1;
-  int page_last = 0;
-  int row = 0;
   Window* list = nullptr;
 };
 extern SelectPage select_page;

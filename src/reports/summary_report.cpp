@@ -17,15 +17,13 @@
 namespace {
 
 const std::string kSortRule(30, '\xC4');
-const MenuTable kSortMenu = {2, 4,
-                             {
-                                 {1, 1, " Select Sort Order for Report", 0},
-                                 {2, 1, kSortRule.c_str(), 0},
-                                 {3, 4, " Set Year (Descending) ", 1},
-                                 {4, 4, " Set Year (Ascending) ", 2},
-                                 {5, 4, " Card Type (Ascending) ", 3},
-                                 {99, 0, "", 0},
-                             }};
+const MenuTable kSortMenu = {
+    menu_heading(1, 1, " Select Sort Order for Report"),
+    menu_heading(2, 1, kSortRule.c_str()),
+    {3, 4, " Set Year (Descending) ", 1},
+    {4, 4, " Set Year (Ascending) ", 2},
+    {5, 4, " Card Type (Ascending) ", 3},
+};
 
 // The description column is 24 characters wide. A set name is shown without
 // the field's blank padding and cut to the column, so that every line, the
@@ -72,9 +70,7 @@ void add(Amounts& total, const Amounts& a) {
 }  // namespace
 
 void summary_report() {
-  bool failed = false;
-  int order = popup_menu(0, 13, 10, 32, 7, window_colour, border_colour, kSortMenu, &failed);
-  if (failed) fatal_end(FatalMessage::kNoWindow, 0);
+  const int order = popup_menu_or_end(13, 10, 32, 7, kSortMenu);
   if (order < 1 || order > 3) {
     report_channel.abandoned = true;
     return;

@@ -1,6 +1,7 @@
 #include "screens/install_screens.h"
 
 #include "cards/select_work_file.h"
+#include "core/config_menu.h"
 #include "core/main_menu.h"
 #include "entry/full_screen_entry.h"
 #include "entry/quick_entry.h"
@@ -10,11 +11,15 @@
 #include "reports/print_reports_menu.h"
 
 void install_screens() {
-  set_menu_action(1, select_work_file);
-  set_menu_action(2, full_screen_entry);
-  set_menu_action(3, quick_entry);
-  set_menu_action(4, print_reports_menu);
-  set_menu_action(5, edit_personal_file);
-  set_menu_action(6, view_stars);
-  set_menu_action(7, update_all_data_files);
+  install_main_menu({
+      {" Change Current Work File ", select_work_file, MenuRun::kScreen, /*changes_work_file=*/true},
+      {" Full Screen Data Entry ", full_screen_entry},
+      {" Quick Data Entry ", quick_entry},
+      {" Print Reports ", print_reports_menu},
+      {" Edit Personal File ", edit_personal_file},
+      {" View Rising/Falling Stars ", view_stars},
+      {" Update All Data Files ", update_all_data_files},
+      {" Change Configuration ", config_menu, MenuRun::kPlain},
+      {" Exit To Control Program ", exit_to_control_program, MenuRun::kPlain},
+  });
 }

@@ -190,6 +190,28 @@ TEST_F(CardTableTest, TotalsRoundEachOneCopyValueBeforeMultiplying) {
   EXPECT_EQ(set_totals().value, 488);
 }
 
+// A damaged negative count (a table written elsewhere) is summed with the
+// copies, as the count stands, but never priced: it cannot take value away
+// from the copies beside it.
+TEST_F(CardTableTest, NegativeCountsCountAsCopiesButAddNoValue) {
+  const struct {
+    CardEntry card;
+    int32_t copies;
+    double cents;
+  } cases[] = {
+      {CardEntry{100, {1, 0, -1, 0, 0}, ""}, 0, 18},      // a good copy beside -1 excellent
+      {CardEntry{100, {0, 0, 0, 0, -3}, ""}, -3, 0},
+      {CardEntry{200, {-128, 2, 0, 0, 1}, ""}, -125, 2 * 142 + 470},
+  };
+  for (const auto& c : cases) {
+    settings.NO_CARDS[0] = 1;
+    card_table[1] = c.card;
+    const SetTotals t = set_totals();
+    EXPECT_EQ(t.copies, c.copies) << c.cents;
+    EXPECT_EQ(t.value, c.cents);
+  }
+}
+
 // The totals go to the record whose name is the set's, whichever of two
 // sets sharing the start of their names comes first in the file.
 TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {

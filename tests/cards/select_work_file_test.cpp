@@ -8,6 +8,7 @@
 #include "core/main_screen.h"
 #include "core/start_up.h"
 #include "program_fixture.h"
+#include "screens/install_screens.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST_F(SelectWorkFileTest, ChoosingTheCompleteSetsEntryFromTheMainMenu) {
   write_catalog(catalog_name(), rows);
   wn_startup();
   start_up(1, argv());
+  install_screens();
   set_menu_action(1, select_work_file);
   push_script(session_.fe(), "Enter Enter");
   EXPECT_THROW(main_menu(), ScriptExhausted);

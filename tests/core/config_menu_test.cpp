@@ -7,6 +7,7 @@
 #include "core/start_up.h"
 #include "lock_holder.h"
 #include "program_fixture.h"
+#include "screens/install_screens.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ class ConfigTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
+    install_screens();
     write_configs();
     wn_startup();
     start_up(1, argv());

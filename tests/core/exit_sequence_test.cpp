@@ -5,6 +5,7 @@
 #include "core/main_menu.h"
 #include "core/start_up.h"
 #include "program_fixture.h"
+#include "screens/install_screens.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ ssize_t pwrite_failing(int fd, const void* buf, size_t n, off_t off) {
 
 class ExitTest : public ProgramDirTest {
  protected:
+  void SetUp() override {
+    ProgramDirTest::SetUp();
+    install_screens();
+  }
   // Starts the program and chooses "Exit To Control Program" (Up from the first entry).
   // Returns the path of the program that would replace this one, or the screen
   // text when the keys ran out first.

@@ -45,7 +45,7 @@ TEST_F(FailureTextTest, EveryDriveIsNamedByItsOwnLetter) {
     // No entry in dosdevices/: a drive that is not ready.
     critical_error = CriticalErrorState{};
     EXPECT_EQ(probe_file(std::string(1, letter) + ":HKCARDS.DBF"), -1);
-    ASSERT_NE(critical_error_text(), nullptr);
+    ASSERT_NE(take_critical_error_text(), nullptr);
     EXPECT_EQ(message_buffer, std::string("Disk Error on Drive ") + letter + ": Drive not ready.");
   }
 }

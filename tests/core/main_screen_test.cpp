@@ -3,11 +3,16 @@
 #include "core/main_screen.h"
 #include "core/start_up.h"
 #include "program_fixture.h"
+#include "screens/install_screens.h"
 
 namespace {
 
 class MainScreenTest : public ProgramDirTest {
  protected:
+  void SetUp() override {
+    ProgramDirTest::SetUp();
+    install_screens();
+  }
   // Starts the program and runs the main menu until the scripted keys run out.
   void run_menu(const std::string& keys) {
     push_script(session_.fe(), keys);
@@ -103,11 +108,23 @@ TEST_F(MainScreenTest, MenuKeysMoveTheBarAndWrapAround) {
   EXPECT_EQ(row(16, 5, 25), " Exit To Control Program ");
 }
 
-TEST_F(MainScreenTest, EntryWithoutItsScreenShowsANoticeAndReturns) {
+// A new screen is one more row of the table: the window grows by a row, the
+// bar wraps to the new last entry, and Enter runs it.
+TEST_F(MainScreenTest, MenuIsBuiltFromItsTable) {
   write_configs();
-  set_menu_action(3, nullptr);
-  run_menu("Down Down Enter");
-  EXPECT_NE(session_->screen_text().find("not part of this build"), std::string::npos);
+  std::vector<MainMenuEntry> entries;
+  for (int code = 1; code <= main_menu_size(); ++code) entries.push_back(*main_menu_entry(code));
+  static int runs;
+  runs = 0;
+  entries.push_back({" Tenth Screen ", [] { ++runs; }});
+  install_main_menu(entries);
+  run_menu("Up Enter");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(row(16, 5, 25), " Exit To Control Program ");
+  EXPECT_EQ(row(17, 5, 14), " Tenth Screen ");
+  EXPECT_EQ(session_->char_at(18, 2), 179);  // the bottom border moved down a row
+  EXPECT_EQ(session_->char_at(19, 2), 192);
+  install_screens();
 }
 
 TEST_F(MainScreenTest, InstalledScreenRunsAndWorkFileNameIsRedrawn) {

@@ -1,6 +1,7 @@
 // Loading the configuration at start and writing it back at exit.
 #include <sys/stat.h>
 
+#include "core/card_memory.h"
 #include "core/main_menu.h"
 #include "core/main_screen.h"
 #include "core/services.h"

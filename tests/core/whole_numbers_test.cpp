@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/settings.h"
+#include "core/whole_numbers.h"
 
 namespace {
 

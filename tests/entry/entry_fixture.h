@@ -87,6 +87,53 @@ class EntryTest : public ProgramDirTest {
     start_up(1, argv());
   }
 
+  // A set of seven cards in three segments, each in a value table of its own
+  // and on quantity records apart from the others':
+  //   cards 1-3: value table 1, records 1-3 (base 100 x record); quantity records 3-5
+  //   cards 4-5: value table 2, records 4-5 (base 1000 + 100 x record); quantity records 9-10
+  //   cards 6-7: value table 3, records 2-3 (base 2000 + 100 x record); quantity records 14-15
+  // Every quantity record of the 16 holds one good copy, but card 2's (record 4),
+  // which holds a good and a mint copy.
+  static constexpr int kSegmentedRecords = 16;
+  void make_segmented_set(double total_value, double total_cards) {
+    Record ed = default_edition_config();
+    ed["FILENAME"] = "1985-86 Test Set";
+    ed["FIRSTCARD"] = "1";
+    const char* segments[3][4] = {{"1", "1", "3", "3"}, {"2", "4", "9", "2"}, {"3", "2", "14", "2"}};
+    for (int k = 0; k < 3; ++k) {
+      const std::string n = std::to_string(k + 1);
+      ed["VALFILE" + n] = segments[k][0];
+      ed["BEG_NO" + n] = segments[k][1];
+      ed["BEG_CARDS" + n] = segments[k][2];
+      ed["NO_CARDS" + n] = segments[k][3];
+    }
+    ed["CARDSSIZE"] = "60";
+    ed["MAXCARDS"] = "100";
+    Record user = default_user_config();
+    user["DATADIR"] = "C";
+    write_configs(user, ed);
+
+    CatalogRow other;
+    other.name = "1985-86 Other Set";
+    CatalogRow set{.name = "1985-86 Test Set", .valfil1 = "1", .beg1 = 1, .begcrd1 = 3, .nocard1 = 3,
+                   .valfil2 = "2", .beg2 = 4, .begcrd2 = 9, .nocard2 = 2,
+                   .valfil3 = "3", .beg3 = 2, .begcrd3 = 14, .nocard3 = 2,
+                   .totalvalue = total_value, .totalcards = total_cards};
+    write_catalog(catalog_name(), {other, set}, false);
+    for (int table = 1; table <= 3; ++table) {
+      std::vector<ValueRow> values;
+      for (int r = 1; r <= 6; ++r) values.push_back({0, (table - 1) * 1000 + 100 * r});
+      write_values(value_file_name(static_cast<char>('0' + table)), values);
+    }
+    write_names(player_table_name(), {{"Skater", "One"}});
+    std::vector<Counts5> counts(kSegmentedRecords, Counts5{1, 0, 0, 0, 0});
+    counts[3] = {1, 0, 0, 0, 1};
+    write_quantities(quantity_name(false), counts);
+
+    wn_startup();
+    start_up(1, argv());
+  }
+
   // The counts of card i as stored.
   Counts5 stored(int i) {
     std::vector<Counts5> all = read_quantities(quantity_name(false));
@@ -108,5 +155,30 @@ class EntryTest : public ProgramDirTest {
     EXPECT_EQ(read_column(catalog_name(), "TOTALCARDS").at(0), 1);
   }
 
+  // Runs an entry screen on the keys pushed until it leaves (true) or the
+  // keys run out (false); bells() counts the bells from here.
+  bool run_screen(void (*screen)()) {
+    bells_before_ = session_->bells();
+    try {
+      screen();
+      return true;
+    } catch (const ScriptExhausted&) {
+      return false;
+    }
+  }
+  int bells() { return session_->bells() - bells_before_; }
+  bool shows(const std::string& text) { return session_->screen_text().find(text) != std::string::npos; }
+
+  // Line r of the full-screen list is screen row 2 + r; its text area starts at column 10.
+  std::string number_at(int r) { return session_->text(2 + r, 11, 5); }
+  // The list line under the bar, -1 when none is, -2 when more than one is.
+  int highlighted_row() {
+    int found = -1;
+    for (int r = 0; r < 20; ++r)
+      if (session_->attr_at(2 + r, 22) == highlight_colour) found = found < 0 ? r : -2;
+    return found;
+  }
+
   ScriptedSession session_;
+  int bells_before_ = 0;
 };

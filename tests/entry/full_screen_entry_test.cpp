@@ -10,17 +10,9 @@ class FullScreenEntryTest : public EntryTest {
  protected:
   // Runs the screen until it leaves (true) or the keys run out (false).
   bool run(const std::string& keys) {
-    bells_before_ = session_->bells();
     push_script(session_.fe(), keys);
-    try {
-      full_screen_entry();
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    return run_screen(full_screen_entry);
   }
-  // Line r of the list is screen row 2 + r; its text area starts at column 10.
-  std::string number_at(int r) { return session_->text(2 + r, 11, 5); }
   char mark_at(int r) { return static_cast<char>(session_->char_at(2 + r, 22)); }
   std::string value_at(int r) { return session_->text(2 + r, 56, 10); }
   std::string name_at(int r) {
@@ -34,14 +26,6 @@ class FullScreenEntryTest : public EntryTest {
       if (number_at(r) != "     ") last = r;
     return last;
   }
-  int bells() { return session_->bells() - bells_before_; }
-  int highlighted_row() {
-    int found = -1;
-    for (int r = 0; r < 20; ++r)
-      if (session_->attr_at(2 + r, 22) == highlight_colour) found = found < 0 ? r : -2;
-    return found;
-  }
-  int bells_before_ = 0;
 };
 
 TEST_F(FullScreenEntryTest, FirstPageShowsCardsMarksValuesAndHints) {

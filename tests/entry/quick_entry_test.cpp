@@ -12,18 +12,12 @@ class QuickEntryTest : public EntryTest {
  protected:
   bool run(const std::string& script) {
     session_->push_script(script);
-    try {
-      quick_entry();
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    return run_screen(quick_entry);
   }
   // The card line is the text row 15 of the window at row 14, column 9.
   std::string line_text() { return session_->text(15, 10, 60); }
   char mark() { return static_cast<char>(session_->char_at(15, 22)); }
   std::string value() { return session_->text(15, 56, 10); }
-  bool shows(const std::string& text) { return session_->screen_text().find(text) != std::string::npos; }
 };
 
 constexpr double kStartValue = 12345, kStartCards = 77;
@@ -103,6 +97,45 @@ TEST_F(QuickEntryTest, EachCardIsWrittenAtOnceAndTheTotalsFollow) {
     EXPECT_EQ(stored(c.card), c.counts);
     EXPECT_EQ(stored_totals(), std::make_pair(kStartValue + c.value_delta, kStartCards + c.cards_delta));
     expect_other_set_untouched();
+    tbl_close_all();
+  }
+}
+
+// The cards on either side of a segment boundary, and the set's last card,
+// are read from their own value records and written to their own quantity
+// records; no other record changes, and the totals follow. A letter over a
+// card of exactly two copies changes nothing.
+TEST_F(QuickEntryTest, CardsAtSegmentBoundariesKeepToTheirOwnRecords) {
+  const struct {
+    const char* keys;
+    int record;  // the card's quantity record
+    char mark;
+    const char* value;
+    Counts5 counts;
+    double value_delta;
+  } cases[] = {
+      {"3{Enter}m", 5, 'M', "      7.05", {0, 0, 0, 0, 1}, 705 - 54},      // segment 1's last: base 300
+      {"4{Enter}m", 9, 'M', "     32.90", {0, 0, 0, 0, 1}, 3290 - 252},    // segment 2's first: base 1400
+      {"7{Enter}m", 15, 'M', "     54.05", {0, 0, 0, 0, 1}, 5405 - 414},   // the set's last: base 2300
+      {"2{Enter}g", 4, '*', "      5.06", {1, 0, 0, 0, 1}, 0},             // two copies: 36 + 470 cents
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    make_segmented_set(kStartValue, kStartCards);
+    EXPECT_FALSE(run(c.keys));
+    EXPECT_EQ(mark(), c.mark) << session_->screen_text();
+    EXPECT_EQ(value(), c.value);
+    tbl_close_all();
+
+    make_segmented_set(kStartValue, kStartCards);
+    EXPECT_TRUE(run(std::string(c.keys) + "x0{Enter}"));
+    const std::vector<Counts5> all = read_quantities(quantity_name(false));
+    ASSERT_GE(all.size(), static_cast<std::size_t>(kSegmentedRecords));
+    for (int r = 1; r <= kSegmentedRecords; ++r) {
+      const Counts5 untouched = r == 4 ? Counts5{1, 0, 0, 0, 1} : Counts5{1, 0, 0, 0, 0};
+      EXPECT_EQ(all[static_cast<std::size_t>(r - 1)], r == c.record ? c.counts : untouched) << "record " << r;
+    }
+    EXPECT_EQ(stored_totals(), std::make_pair(kStartValue + c.value_delta, kStartCards));
     tbl_close_all();
   }
 }

@@ -10,25 +10,10 @@ class SearchTest : public EntryTest {
  protected:
   // Keys in braces, typed text as it stands: "{F2}{Enter}21{Enter}".
   bool run(const std::string& script) {
-    bells_before_ = session_->bells();
     session_->push_script(script);
-    try {
-      full_screen_entry();
-      return true;
-    } catch (const ScriptExhausted&) {
-      return false;
-    }
+    return run_screen(full_screen_entry);
   }
-  std::string first_number() { return session_->text(2, 11, 5); }
-  int highlighted_row() {
-    int found = -1;
-    for (int r = 0; r < 20; ++r)
-      if (session_->attr_at(2 + r, 22) == highlight_colour) found = found < 0 ? r : -2;
-    return found;
-  }
-  int bells() { return session_->bells() - bells_before_; }
-  bool shows(const std::string& text) { return session_->screen_text().find(text) != std::string::npos; }
-  int bells_before_ = 0;
+  std::string first_number() { return number_at(0); }
 };
 
 const char* const kToCard45 = "{PgDn}{PgDn}{Up}";

@@ -119,7 +119,6 @@ struct RunEnded {
   int status;
 };
 
-ScreenAction g_real[8] = {};
 int g_inside = 0;
 std::string g_inside_file;
 std::string g_events;
@@ -131,23 +130,21 @@ std::string trimmed(const std::string& s) {
 
 // Each screen is wrapped so that the parent learns which screens were left
 // normally and which one the keys ran out in, with the work file of the time.
-template <int K>
-void tracked() {
+void tracked(int k, const ScreenAction& real) {
   std::string file = trimmed(settings.FILENAME);
-  g_events += "E " + std::to_string(K) + " " + file + "\n";
-  g_inside = K;
+  g_events += "E " + std::to_string(k) + " " + file + "\n";
+  g_inside = k;
   g_inside_file = file;
-  g_real[K]();
+  real();
   g_inside = 0;
-  g_events += "L " + std::to_string(K) + " " + file + "\n";
+  g_events += "L " + std::to_string(k) + " " + file + "\n";
 }
 
 void wrap_screens() {
-  static const ScreenAction wrappers[8] = {nullptr,     tracked<1>, tracked<2>, tracked<3>,
-                                           tracked<4>,  tracked<5>, tracked<6>, tracked<7>};
-  for (int k = 1; k <= 7; ++k) {
-    g_real[k] = menu_action(k);
-    if (g_real[k]) set_menu_action(k, wrappers[k]);
+  for (int k = 1; k <= main_menu_size(); ++k) {
+    const MainMenuEntry* entry = main_menu_entry(k);
+    if (entry->run != MenuRun::kScreen || !entry->action) continue;
+    set_menu_action(k, [k, real = entry->action] { tracked(k, real); });
   }
 }
 

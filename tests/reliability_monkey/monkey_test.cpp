@@ -84,7 +84,7 @@ void never_gives_up_on_keys() {
 void crashes() { ::raise(SIGSEGV); }
 
 #if defined(__SANITIZE_ADDRESS__)
-// Planted only where the address sanitizer is there to report it.
+// Planted only where AddressSanitizer can report it.
 void overflows_a_buffer() {
   std::vector<int> v(3);
   volatile int* p = v.data();

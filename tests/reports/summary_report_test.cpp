@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "golden.h"
 #include "report_test_support.h"
 
 namespace fs = std::filesystem;
@@ -15,7 +16,7 @@ namespace {
 const char* const kGolden[4] = {nullptr, "summary_year_descending.txt", "summary_year_ascending.txt",
                                 "summary_card_type.txt"};
 
-fs::path golden_path(int order) { return fs::path(TH_SOURCE_DIR) / "tests/reports/golden" / kGolden[order]; }
+std::string golden_name(int order) { return std::string("reports/golden/") + kGolden[order]; }
 
 bool is_body_line(const std::string& l) {
   // Set and personal file lines end in a blank; the headings do not.
@@ -44,13 +45,7 @@ class SummaryTest : public ReportDirTest {
 };
 
 TEST_F(SummaryTest, FilesMatchTheCheckedInCopies) {
-  const bool update = std::getenv("TH_UPDATE_GOLDEN") != nullptr;
-  for (int order = 1; order <= 3; ++order) {
-    std::string bytes = summary_file(order);
-    if (update) write_bytes(golden_path(order), bytes);
-    ASSERT_TRUE(fs::exists(golden_path(order))) << "TH_UPDATE_GOLDEN=1 writes " << golden_path(order);
-    EXPECT_EQ(bytes, read_bytes(golden_path(order))) << "order " << order;
-  }
+  for (int order = 1; order <= 3; ++order) expect_golden(golden_name(order), summary_file(order));
   // Nothing stays open behind the report.
   EXPECT_EQ(tbl_selected(), -1);
   EXPECT_EQ(progress_window, nullptr);
@@ -103,7 +98,7 @@ TEST_F(SummaryTest, PersonalFileWithoutCardsStillHasItsLine) {
 }
 
 TEST_F(SummaryTest, ScreenShowsTheGoldenLinesWithPauses) {
-  const std::vector<std::string> file = split_lines(read_bytes(golden_path(1)));
+  const std::vector<std::string> file = split_lines(read_bytes(golden_path(golden_name(1))));
   ASSERT_GT(file.size(), 60u) << "golden file missing";
   settings.PRINTER = "SCRN";
   keys("Enter Enter Enter Enter");  // the order menu, two pauses, the end

@@ -12,20 +12,15 @@
 #include "card_files_fixture.h"
 #include "../reports/report_test_support.h"
 #include "core/start_up.h"
+#include "golden.h"
 #include "reports/detail_reports.h"
 #include "reports/print_reports_menu.h"
 
 namespace fs = std::filesystem;
 
-inline fs::path golden_path(const std::string& name) {
-  return fs::path(TH_SOURCE_DIR) / "tests/reports_detail/golden" / name;
-}
-
-// Compares a report file with its checked-in copy; TH_UPDATE_GOLDEN=1 rewrites the copy.
-inline void expect_golden(const std::string& bytes, const std::string& name) {
-  if (std::getenv("TH_UPDATE_GOLDEN")) write_bytes(golden_path(name), bytes);
-  ASSERT_TRUE(fs::exists(golden_path(name))) << "TH_UPDATE_GOLDEN=1 writes " << golden_path(name);
-  EXPECT_EQ(bytes, read_bytes(golden_path(name))) << name;
+// The checked-in copy of a report of this folder.
+inline void expect_detail_golden(const std::string& bytes, const std::string& file) {
+  expect_golden("reports_detail/golden/" + file, bytes);
 }
 
 class DetailDirTest : public ReportDirTest {

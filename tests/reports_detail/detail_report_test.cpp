@@ -8,10 +8,10 @@ TEST_F(DetailDirTest, WorkFileReportsMatchTheCheckedInCopies) {
   demo();
   settings.PCTVAL = 50;
   settings.FSDOLLARS = 1.00f;
-  expect_golden(report_file([] { detail_report(kChecklist); }), "checklist.txt");
-  expect_golden(report_file([] { detail_report(kInventory); }), "inventory.txt");
-  expect_golden(report_file([] { missing_cards_report(); }), "missing_cards.txt");
-  expect_golden(report_file([] { cards_for_sale_report(); }), "cards_for_sale.txt");
+  expect_detail_golden(report_file([] { detail_report(kChecklist); }), "checklist.txt");
+  expect_detail_golden(report_file([] { detail_report(kInventory); }), "inventory.txt");
+  expect_detail_golden(report_file([] { missing_cards_report(); }), "missing_cards.txt");
+  expect_detail_golden(report_file([] { cards_for_sale_report(); }), "cards_for_sale.txt");
   EXPECT_EQ(tbl_selected(), -1);
   EXPECT_EQ(progress_window, nullptr);
 }
@@ -22,7 +22,7 @@ TEST_F(DetailDirTest, CompleteSetsEntrySpeaksOfSets) {
   // last row, one Up from its first.
   const std::string bytes =
       report_file([] { run_detail_for_selected_sets(kReportChecklist); }, "PgDn PgDn Up Space F3 Enter");
-  expect_golden(bytes, "complete_sets_checklist.txt");
+  expect_detail_golden(bytes, "complete_sets_checklist.txt");
   const auto lines = split_lines(bytes);
   ASSERT_GT(lines.size(), 6u);
   EXPECT_EQ(lines[4].substr(0, 15), "       SET    N");
@@ -132,7 +132,7 @@ namespace {
 // empty first row, 24 lines, then a pause before every further 25.
 TEST_F(DetailDirTest, InventoryOnTheScreenPausesEveryScreenful) {
   demo();
-  const std::vector<std::string> file = split_lines(read_bytes(golden_path("inventory.txt")));
+  const std::vector<std::string> file = split_lines(read_bytes(golden_path("reports_detail/golden/inventory.txt")));
   ASSERT_GT(file.size(), 60u) << "golden file missing";
   const std::size_t rows = file.size() - 2;  // the file's closing empty lines do not reach the screen
   const std::size_t pauses = rows / 25;

@@ -19,7 +19,7 @@ TEST_F(PersonalReportTest, DemoFileMatchesTheCheckedInCopy) {
   ASSERT_GE(idx_create(personal_index_name(2), personal_index_key(2), 0, 0), 0);
   tbl_close();
   const std::string bytes = report_file([] { personal_file_report(); });
-  expect_golden(bytes, "personal_file.txt");
+  expect_detail_golden(bytes, "personal_file.txt");
   // Year, then card type, then number.
   const auto lines = split_lines(bytes);
   ASSERT_GT(lines.size(), 12u);

@@ -177,7 +177,7 @@ TEST_F(MenuTest, ChecklistOfTheCurrentWorkFile) {
   EXPECT_NE(s[0][12].find(" Select Type of Report"), std::string::npos);
   EXPECT_NE(s[1][15].find("  Select Type of Detail Report"), std::string::npos);
   EXPECT_NE(s[2][18].find("   Print Report For"), std::string::npos);
-  EXPECT_EQ(read_bytes("REPORT.TXT"), read_bytes(golden_path("checklist.txt")));
+  EXPECT_EQ(read_bytes("REPORT.TXT"), read_bytes(golden_path("reports_detail/golden/checklist.txt")));
 }
 
 TEST_F(MenuTest, EscInAnyMenuPrintsNothing) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "core/progress.h"
+#include "golden.h"
 #include "player_fixture.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,7 @@ namespace {
 const char* const kGolden[4] = {nullptr, "players_checklist.txt", "players_inventory.txt",
                                 "players_missing.txt"};
 
-fs::path golden_path(int kind) { return fs::path(TH_SOURCE_DIR) / "tests/reports_player/golden" / kGolden[kind]; }
+std::string golden_name(int kind) { return std::string("reports_player/golden/") + kGolden[kind]; }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
@@ -72,13 +73,10 @@ class PlayerReportTest : public PlayerDirTest {
 };
 
 TEST_F(PlayerReportTest, EachKindMatchesTheCheckedInFileAndUnmarksThePrintedPlayers) {
-  const bool update = std::getenv("TH_UPDATE_GOLDEN") != nullptr;
   for (int kind = kPlayerChecklist; kind <= kPlayerMissing; ++kind) {
     set_marks({kBourque, kFrancis, kLemieux});
     std::string bytes = report_file(kind);
-    if (update) write_bytes(golden_path(kind), bytes);
-    ASSERT_TRUE(fs::exists(golden_path(kind))) << "TH_UPDATE_GOLDEN=1 writes " << golden_path(kind);
-    EXPECT_EQ(bytes, read_bytes(golden_path(kind))) << "kind " << kind;
+    expect_golden(golden_name(kind), bytes);
     EXPECT_EQ(marks(), marks_of({})) << "kind " << kind;
     // Every card line, a long set name's included, ends where the rule under
     // the headings ends: the columns line up.

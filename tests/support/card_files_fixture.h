@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editions/data_files.h"
+#include "core/card_memory.h"
 #include "core/settings.h"
 #include "platform/table/table.h"
 

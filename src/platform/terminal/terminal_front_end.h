@@ -9,13 +9,19 @@
 #include "platform/textwin/front_end.h"
 
 // Starts ncurses on the terminal and makes this front end the current one.
-// Without a terminal on standard input and output, or on a terminal that
-// cannot place its cursor (terminal_type_refusal), it says so on standard
-// error and ends the program with status 1. The terminal is restored at exit
-// and on SIGINT, SIGQUIT, SIGSEGV, SIGBUS and SIGABRT (which are then raised
-// again). SIGHUP and SIGTERM, a hang-up, the end of the terminal's input and
-// an error reading it make read_key report the terminal lost (kTerminalLost):
-// the program then saves and ends through its hang-up (hang_up.h).
+// It refuses, saying why on standard error and ending the program with status
+// 1, when standard input or output is not a terminal, or when the terminal
+// type cannot show the screen (terminal_type_refusal). Numbers keep a decimal
+// point whatever the locale; Esc waits 25 ms for a key that may follow it
+// unless ESCDELAY says otherwise; the colours follow NO_COLOR and what the
+// terminal offers (terminal_colour.h). While the terminal is smaller than
+// 80x25 it shows size_notice and drops the keys typed. The terminal is
+// restored at exit and on SIGINT, SIGQUIT, SIGSEGV, SIGBUS and SIGABRT (which
+// are then raised again). read_key reports the terminal lost (kTerminalLost)
+// after SIGHUP or SIGTERM, a hang-up or error on standard input (POLLHUP,
+// POLLERR, POLLNVAL), a failing wait for input, or input announced twice in
+// a row with nothing to read (the end of the terminal's input): the program
+// then saves and ends through its hang-up (hang_up.h).
 FrontEnd* terminal_start();
 
 // Why the terminal type in TERM cannot show the screen ("" when it can): not

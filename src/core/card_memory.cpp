@@ -1,0 +1,3 @@
+#include "core/card_memory.h"
+
+CardTable card_table;

@@ -1,0 +1,3 @@
+#include "core/quantity_slots.h"
+
+QuantitySlots quantity_slots;
