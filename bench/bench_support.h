@@ -79,13 +79,21 @@ inline void write_program_files(const fs::path& dir) {
   for (const char* name : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(dir / name) << "MZ";
 }
 
+// The collection a generated edition holds: none, the demo's dozen sets, or
+// the dense one (a third of the cards of every set).
+enum class Collection { None, Demo, Dense };
+
+inline const char* collection_args(Collection c) {
+  return c == Collection::Dense ? " --demo dense" : c == Collection::Demo ? " --demo" : "";
+}
+
 // Writes a program directory with talhnd_sample (another process, so that its
 // memory is not counted as the benchmark's) and the two program files start-up
 // looks for. False when the generator failed.
-inline bool generate_sample(const fs::path& dir, int scale, bool demo, const char* tool) {
+inline bool generate_sample(const fs::path& dir, int scale, Collection collection, const char* tool) {
   fs::create_directories(dir);
   std::string cmd = std::string(tool) + " '" + dir.string() + "' --force --scale " + std::to_string(scale) +
-                    (demo ? " --demo" : "") + " >/dev/null";
+                    collection_args(collection) + " >/dev/null";
   if (std::system(cmd.c_str()) != 0) {
     std::fprintf(stderr, "could not generate the sample edition in %s\n", dir.c_str());
     return false;
@@ -95,6 +103,10 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
   // timed: a run that rewrites a page the kernel is writing back waits for it.
   ::sync();
   return true;
+}
+
+inline bool generate_sample(const fs::path& dir, int scale, bool demo, const char* tool) {
+  return generate_sample(dir, scale, demo ? Collection::Demo : Collection::None, tool);
 }
 
 // A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix.
@@ -195,12 +207,12 @@ bool in_child(Fn&& fn, Result* result, long* peak_kb) {
 // memory is not counted as the measurement's, and removed afterwards. False,
 // after saying which scale, when a step failed.
 template <typename Figures, typename Measure, typename Report>
-bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measure, Report report) {
+bool each_scale(const fs::path& root, Collection collection, const char* tool, Measure measure, Report report) {
   for (int scale : {1, 10, 100}) {
     const fs::path dir = root / ("scale" + std::to_string(scale));
     Figures f{};
     long peak = 0;
-    if (!generate_sample(dir, scale, demo, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
+    if (!generate_sample(dir, scale, collection, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
       std::fprintf(stderr, "the scale %d run failed\n", scale);
       return false;
     }
@@ -208,6 +220,11 @@ bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measu
     fs::remove_all(dir);
   }
   return true;
+}
+
+template <typename Figures, typename Measure, typename Report>
+bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measure, Report report) {
+  return each_scale<Figures>(root, demo ? Collection::Demo : Collection::None, tool, measure, report);
 }
 
 }  // namespace bench

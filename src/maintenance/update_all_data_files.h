@@ -23,6 +23,7 @@ void update_all_data_files();
 struct UpdateRun {
   int64_t sets = 0;                 // catalogue records walked
   int64_t sets_rewritten = 0;       // records whose totals were stored
+  int64_t records_written = 0;      // catalogue records written (totals that changed)
   int64_t quantity_records = 0;     // quantity records read
   int64_t value_records = 0;        // value records read
   int64_t progress_draws = 0;       // times the progress window was redrawn
