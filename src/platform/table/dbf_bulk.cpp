@@ -81,7 +81,7 @@ const uint8_t* bulk_records(Table& t, int32_t first, int32_t n, bool ahead) {
     return t.block.data() + static_cast<size_t>(first - t.block_first) * len;
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   const int32_t want = ahead ? std::min(std::max(n, step), t.count - first + 1) : n;
-  t.block.resize(static_cast<size_t>(want) * len);
+  dbf_size_block(t.block, static_cast<size_t>(want) * len);
   t.block_n = 0;
   size_t got = 0;
   const bool ok = file_pread(t.fd, t.block.data(), t.block.size(), dbf_record_offset(t, first), &got);
@@ -169,6 +169,38 @@ bool narrow_numbers(const uint8_t* rec, const FieldPlaces& places, double* row) 
 }
 
 }  // namespace
+
+namespace {
+
+struct KeptBlock {
+  void* p = nullptr;
+  size_t bytes = 0;
+};
+constexpr int kKeptBlocks = 8;
+KeptBlock kept_blocks[kKeptBlocks];
+
+}  // namespace
+
+void* dbf_block_take(size_t bytes) {
+  for (KeptBlock& k : kept_blocks) {
+    if (k.p && k.bytes == bytes) {
+      void* p = k.p;
+      k = KeptBlock{};
+      return p;
+    }
+  }
+  return ::operator new(bytes);
+}
+
+void dbf_block_give(void* p, size_t bytes) {
+  for (KeptBlock& k : kept_blocks) {
+    if (!k.p) {
+      k = KeptBlock{p, bytes};
+      return;
+    }
+  }
+  ::operator delete(p);
+}
 
 int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
   Table* t = dbf_selected();
