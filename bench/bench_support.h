@@ -109,10 +109,12 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
   return generate_sample(dir, scale, demo ? Collection::Demo : Collection::None, tool);
 }
 
-// A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix.
+// A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix,
+// or `bytes` from `offset`.
 struct FloorFile {
   std::string path;
   uint64_t bytes = UINT64_MAX;
+  uint64_t offset = 0;
 };
 
 // Best of `runs` plain sequential reads of the files (256 KiB blocks, page
@@ -124,6 +126,7 @@ inline double floor_ms(const std::vector<FloorFile>& files, int runs = 3) {
     for (const FloorFile& f : files) {
       int fd = ::open(f.path.c_str(), O_RDONLY);
       if (fd < 0) continue;
+      if (f.offset > 0) ::lseek(fd, static_cast<off_t>(f.offset), SEEK_SET);
       for (uint64_t left = f.bytes; left > 0;) {
         ssize_t n = ::read(fd, buf.data(), std::min<uint64_t>(left, buf.size()));
         if (n <= 0) break;
@@ -156,6 +159,28 @@ inline DbfShape dbf_shape(const std::string& path) {
 inline FloorFile dbf_prefix(const std::string& path, int64_t records) {
   DbfShape s = dbf_shape(path);
   return {path, s.header + static_cast<uint64_t>(std::max<int64_t>(records, 0)) * s.record_length};
+}
+
+// Records first..first+count-1 of a table, for the floor.
+inline FloorFile dbf_records(const std::string& path, int64_t first, int64_t count) {
+  DbfShape s = dbf_shape(path);
+  return {path, static_cast<uint64_t>(std::max<int64_t>(count, 0)) * s.record_length,
+          s.header + static_cast<uint64_t>(std::max<int64_t>(first - 1, 0)) * s.record_length};
+}
+
+// Best of `runs` single writes of `bytes` bytes into a scratch file beside
+// `near`: the floor of a save that rewrites that many bytes of a table.
+inline double write_floor_ms(const std::string& near, uint64_t bytes, int runs = 5) {
+  const std::string scratch = near + ".floor";
+  std::vector<char> data(bytes, ' ');
+  int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return -1;
+  double best = best_ms(runs, [&] {
+    if (::pwrite(fd, data.data(), data.size(), 0) < 0) std::perror(scratch.c_str());
+  });
+  ::close(fd);
+  ::unlink(scratch.c_str());
+  return best;
 }
 
 // One row of the gathered table. Negative figures print as "-".

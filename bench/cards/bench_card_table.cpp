@@ -1,6 +1,9 @@
 // Loading and saving a set's cards: the sample edition's largest set and a
 // set of 1,723 cards (the most the card table holds), per call, with the
-// records and file reads each call costs. Headless (scripted front end).
+// records and file reads each call costs, in the demo collection and the
+// dense one (a third of every set's cards held). Headless (scripted front
+// end). Floors: the load's, the set's value and quantity records and the name
+// table read in sequence; the save's, one write of the set's quantity records.
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +13,7 @@
 
 #include "bench/bench_support.h"
 #include "cards/card_table.h"
+#include "cards/data_files.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -46,7 +50,24 @@ void use_set(const SampleSet& s) {
   }
 }
 
-void measure(const char* label, int runs, int scale) {
+// The bytes a set's load cannot avoid reading, and its save writing.
+struct SetFloors {
+  double load_ms = -1, save_ms = -1;
+};
+
+SetFloors set_floors(const SampleSet& s) {
+  std::vector<bench::FloorFile> files{{player_table_name()}};
+  uint64_t quantity_bytes = 0;
+  for (const SampleSegment& g : s.seg) {
+    if (g.count == 0) continue;
+    files.push_back(bench::dbf_records(value_file_name(g.letter), g.beg, g.count));
+    files.push_back(bench::dbf_records(quantity_name(false), g.beg_card, g.count));
+    quantity_bytes += files.back().bytes;
+  }
+  return {bench::floor_ms(files, 5), bench::write_floor_ms(quantity_name(false), quantity_bytes)};
+}
+
+void measure(const char* label, int runs, int scale, const std::string& suffix, const SetFloors& floors) {
   double load_ms = 0, save_ms = 0;
   CardTableIo load_io, save_io;
   long load_reads = 0, save_reads = 0, save_writes = 0;
@@ -78,15 +99,15 @@ void measure(const char* label, int runs, int scale) {
   // Records: the value, name and quantity records one load reads; one save
   // writes a quantity record per card and reads none.
   const std::string what = std::string(label).rfind("largest", 0) == 0 ? "largest sample set" : label;
-  bench::gather("set load, " + what, scale, load_ms / runs, static_cast<double>(load_io.records_read),
-                bench::peak_rss_kb(), -1);
-  bench::gather("set save, " + what, scale, save_ms / runs,
-                static_cast<double>(save_io.records_written), bench::peak_rss_kb(), -1);
+  bench::gather("set load, " + what + suffix, scale, load_ms / runs, static_cast<double>(load_io.records_read),
+                bench::peak_rss_kb(), floors.load_ms);
+  bench::gather("set save, " + what + suffix, scale, save_ms / runs, static_cast<double>(save_io.records_written),
+                bench::peak_rss_kb(), floors.save_ms);
 }
 
 }  // namespace
 
-int run_scale(int scale, int runs) {
+int run_scale(int scale, int runs, bool dense) {
   bench::TempDir tmp("bench_cards");
   const fs::path& dir = tmp.path();
   std::string why;
@@ -94,7 +115,9 @@ int run_scale(int scale, int runs) {
   SampleEdition sample;
   SampleOptions opt;
   opt.demo = true;
+  opt.dense = dense;
   opt.scale = scale;
+  opt.tables_in_memory = false;
   if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
       !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
@@ -119,18 +142,19 @@ int run_scale(int scale, int runs) {
   const SampleSet* largest = nullptr;
   for (const SampleSet& s : sample.catalog)
     if (s.seg[0].letter != 'C' && (!largest || s.cards() >= largest->cards())) largest = &s;
+  const std::string suffix = dense ? ", dense" : "";
   use_set(*largest);
-  measure(("largest: " + largest->name).c_str(), runs, scale);
+  measure(("largest: " + largest->name).c_str(), runs, scale, suffix, set_floors(*largest));
 
   // 1,723 consecutive cards from the start of the first value table.
   SampleSet big = *largest;
   big.seg = {};
   big.seg[0] = SampleSegment{'1', 1, 1, 1723};
-  if (sample.values.empty() || sample.values[0].size() < 1723) {
+  if (sample.value_records.empty() || sample.value_records[0] < 1723) {
     std::printf("the first value table has fewer than 1723 records\n");
   } else {
     use_set(big);
-    measure("1723 cards", runs, scale);
+    measure("1723 cards", runs, scale, suffix, set_floors(big));
   }
   reset_file_ops();
   return 0;
@@ -140,7 +164,8 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
-  for (int scale : {1, 10, 100})
-    if (run_scale(scale, runs) != 0) return 1;
+  for (bool dense : {false, true})
+    for (int scale : {1, 10, 100})
+      if (run_scale(scale, runs, dense) != 0) return 1;
   return 0;
 }
