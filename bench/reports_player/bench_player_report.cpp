@@ -5,6 +5,7 @@
 // (scripted front end), written to a report file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,8 @@ void mark_first_player(int first, int last, int* own_first, int* own_last) {
   tbl_close();
 }
 
+constexpr int kRuns = 5;
+
 double timed_checklist_ms() {
   return bench::time_ms([] { player_report(kPlayerChecklist); });
 }
@@ -85,14 +88,22 @@ Figures measure(const fs::path& dir) {
   session->push_keys("Enter");  // the file name, asked by the first run only
 
   Figures f;
+  // Best of kRuns: a report run ends by unmarking the player, so he is
+  // marked again before each.
   int own_first = 0, own_last = 0;
-  mark_first_player(0, 0, &own_first, &own_last);
-  f.own_ms = timed_checklist_ms();
+  f.own_ms = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    mark_first_player(0, 0, &own_first, &own_last);
+    f.own_ms = std::min(f.own_ms, timed_checklist_ms());
+  }
   f.own_cards = cards_in_sets(own_first, own_last);
   f.own_sets = own_last - own_first + 1;
   f.sets = catalogue_records();
-  mark_first_player(1, f.sets, nullptr, nullptr);
-  f.all_ms = timed_checklist_ms();
+  f.all_ms = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    mark_first_player(1, f.sets, nullptr, nullptr);
+    f.all_ms = std::min(f.all_ms, timed_checklist_ms());
+  }
   f.all_cards = cards_in_sets(1, f.sets);
   // The whole catalogue, name table and value table: what the wide run reads.
   f.floor = bench::floor_ms({{catalog_name('C')}, {player_table_name()}, {value_file_name('1')}});

@@ -259,12 +259,6 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
   }
 }
 
-// What a set holds: copies and their value in cents.
-struct SetSums {
-  int64_t copies = 0;
-  int64_t cents = 0;
-};
-
 // The working room of the sums, kept from set to set.
 struct SumBuffers {
   std::vector<int32_t> at;       // places of the cards that may hold copies

@@ -131,6 +131,12 @@ bool fields_hold_digits(const uint8_t* rec, const FieldPlaces& places) {
   return false;
 }
 
+// Whether record `first` lies in the read-ahead block or at most `step`
+// records past its end: a walk that reads runs one after the other.
+bool follows_block(const Table& t, int32_t first, int32_t step) {
+  return t.block_n > 0 && first >= t.block_first && first <= t.block_first + t.block_n + step;
+}
+
 // Where one-character fields lie within eight bytes of a record: the first
 // byte's place, and a mask of the fields' bytes in a little-endian word
 // loaded from there.
@@ -236,10 +242,13 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   const size_t len = static_cast<size_t>(t->rec_len);
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   // Through the same block as tbl_next_held, so that a run just looked at is
-  // not read from the file again; otherwise only the run is read.
+  // not read from the file again. A run that starts where the block ends, or
+  // a little past it (runs read one after the other through the table), is
+  // read ahead; one picked out elsewhere reads just itself.
+  const bool ahead = follows_block(*t, first, step);
   for (int32_t done = 0; done < n;) {
     const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, false);
+    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
     if (!recs) return -1;
     for (int32_t r = 0; r < want; ++r) {
       const uint8_t* rec = recs + static_cast<size_t>(r) * len;
@@ -327,8 +336,7 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   // Runs that follow one another through the file are read ahead; a run
   // picked out far from the last (a collection of a few sets) reads itself.
-  const int32_t block_end = t->block_first + t->block_n;
-  const bool ahead = t->block_n > 0 && first + at[0] >= t->block_first && first + at[0] <= block_end + step;
+  const bool ahead = follows_block(*t, first + at[0], step);
   for (int32_t j = 0; j < n;) {
     const int32_t from = first + at[j];
     const int32_t span = std::min(step, last - from + 1);
