@@ -105,6 +105,31 @@ void measure(const char* label, int runs, int scale, const std::string& suffix, 
                 bench::peak_rss_kb(), floors.save_ms);
 }
 
+// A catalogue record of its own for a set the bench makes up, so that the
+// work file agrees with its catalogue record as a load requires; the
+// catalogue's indexes are kept with it.
+bool add_catalogue_record(const fs::path& dir, const SampleSet& s) {
+  if (tbl_open((dir / catalog_name()).string()) < 0) return false;
+  for (int order = 1; order <= 3; ++order)
+    if (idx_open((dir / catalog_index_name(order)).string()) < 0) return false;
+  tbl_go(0);
+  fld_replace(fld_ref("FILENAME"), s.name);
+  fld_replace(fld_ref("FIRSTCARD"), s.first_card);
+  for (int k = 0; k < 3; ++k) {
+    const SampleSegment& g = s.seg[static_cast<std::size_t>(k)];
+    const std::string n = std::to_string(k + 1);
+    fld_replace(fld_ref("SETVALFIL" + n), std::string(1, g.letter));
+    fld_replace(fld_ref("SETBEG" + n), g.beg);
+    fld_replace(fld_ref("SETBEGCRD" + n), g.beg_card);
+    fld_replace(fld_ref("SETNOCARD" + n), g.count);
+  }
+  fld_replace(fld_ref("SETYEAR"), s.year);
+  fld_replace(fld_ref("MAKER"), s.maker);
+  const bool ok = tbl_write(0) == 0;
+  tbl_close();
+  return ok;
+}
+
 }  // namespace
 
 int run_scale(int scale, int runs, bool dense) {
@@ -121,6 +146,18 @@ int run_scale(int scale, int runs, bool dense) {
   if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
       !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
+    return 1;
+  }
+  // 1,723 consecutive cards from the start of the first value table, under
+  // a catalogue record of their own.
+  SampleSet big;
+  big.name = "Bench 1723 Cards";
+  big.year = 1991;
+  big.maker = "Bench";
+  big.seg[0] = SampleSegment{'1', 1, 1, 1723};
+  const bool have_big = !sample.value_records.empty() && sample.value_records[0] >= 1723;
+  if (have_big && !add_catalogue_record(dir, big)) {
+    std::fprintf(stderr, "the catalogue record of 1723 cards could not be added\n");
     return 1;
   }
   bench::write_program_files(dir);
@@ -146,11 +183,7 @@ int run_scale(int scale, int runs, bool dense) {
   use_set(*largest);
   measure(("largest: " + largest->name).c_str(), runs, scale, suffix, set_floors(*largest));
 
-  // 1,723 consecutive cards from the start of the first value table.
-  SampleSet big = *largest;
-  big.seg = {};
-  big.seg[0] = SampleSegment{'1', 1, 1, 1723};
-  if (sample.value_records.empty() || sample.value_records[0] < 1723) {
+  if (!have_big) {
     std::printf("the first value table has fewer than 1723 records\n");
   } else {
     use_set(big);
