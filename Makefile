@@ -25,7 +25,7 @@ run: release
 	@cd build/run && ./TALHNDH.EXE
 
 sample: release
-	@test -n "$(DIR)" || { echo "usage: make sample DIR=<path> [SCALE=<k>] [DEMO=1]"; exit 2; }
+	@test -n "$(DIR)" || { echo "usage: make sample DIR=<path> [SCALE=<k>] [DEMO=1|dense]"; exit 2; }
 	@tools/make-sample.sh build/release "$(DIR)" "$(SCALE)" "$(DEMO)"
 
 # Sanitizer build, every test through CTest.

@@ -26,6 +26,14 @@ namespace bench {
 namespace fs = std::filesystem;
 
 // Peak resident memory of this process so far, KB.
+// A table call a benchmark cannot go on without: a failure ends the run with
+// a message instead of timing work that was not done.
+inline void need(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "benchmark: %s failed\n", what);
+  std::exit(1);
+}
+
 inline long peak_rss_kb() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
@@ -79,13 +87,21 @@ inline void write_program_files(const fs::path& dir) {
   for (const char* name : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(dir / name) << "MZ";
 }
 
+// The collection a generated edition holds: none, the demo's dozen sets, or
+// the dense one (a third of the cards of every set).
+enum class Collection { None, Demo, Dense };
+
+inline const char* collection_args(Collection c) {
+  return c == Collection::Dense ? " --demo dense" : c == Collection::Demo ? " --demo" : "";
+}
+
 // Writes a program directory with talhnd_sample (another process, so that its
 // memory is not counted as the benchmark's) and the two program files start-up
 // looks for. False when the generator failed.
-inline bool generate_sample(const fs::path& dir, int scale, bool demo, const char* tool) {
+inline bool generate_sample(const fs::path& dir, int scale, Collection collection, const char* tool) {
   fs::create_directories(dir);
   std::string cmd = std::string(tool) + " '" + dir.string() + "' --force --scale " + std::to_string(scale) +
-                    (demo ? " --demo" : "") + " >/dev/null";
+                    collection_args(collection) + " >/dev/null";
   if (std::system(cmd.c_str()) != 0) {
     std::fprintf(stderr, "could not generate the sample edition in %s\n", dir.c_str());
     return false;
@@ -97,10 +113,16 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
   return true;
 }
 
-// A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix.
+inline bool generate_sample(const fs::path& dir, int scale, bool demo, const char* tool) {
+  return generate_sample(dir, scale, demo ? Collection::Demo : Collection::None, tool);
+}
+
+// A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix,
+// or `bytes` from `offset`.
 struct FloorFile {
   std::string path;
   uint64_t bytes = UINT64_MAX;
+  uint64_t offset = 0;
 };
 
 // Best of `runs` plain sequential reads of the files (256 KiB blocks, page
@@ -112,6 +134,7 @@ inline double floor_ms(const std::vector<FloorFile>& files, int runs = 3) {
     for (const FloorFile& f : files) {
       int fd = ::open(f.path.c_str(), O_RDONLY);
       if (fd < 0) continue;
+      if (f.offset > 0) ::lseek(fd, static_cast<off_t>(f.offset), SEEK_SET);
       for (uint64_t left = f.bytes; left > 0;) {
         ssize_t n = ::read(fd, buf.data(), std::min<uint64_t>(left, buf.size()));
         if (n <= 0) break;
@@ -146,19 +169,41 @@ inline FloorFile dbf_prefix(const std::string& path, int64_t records) {
   return {path, s.header + static_cast<uint64_t>(std::max<int64_t>(records, 0)) * s.record_length};
 }
 
+// Records first..first+count-1 of a table, for the floor.
+inline FloorFile dbf_records(const std::string& path, int64_t first, int64_t count) {
+  DbfShape s = dbf_shape(path);
+  return {path, static_cast<uint64_t>(std::max<int64_t>(count, 0)) * s.record_length,
+          s.header + static_cast<uint64_t>(std::max<int64_t>(first - 1, 0)) * s.record_length};
+}
+
+// Best of `runs` single writes of `bytes` bytes into a scratch file beside
+// `near`: the floor of a save that rewrites that many bytes of a table.
+inline double write_floor_ms(const std::string& near, uint64_t bytes, int runs = 5) {
+  const std::string scratch = near + ".floor";
+  std::vector<char> data(bytes, ' ');
+  int fd = ::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return -1;
+  double best = best_ms(runs, [&] {
+    if (::pwrite(fd, data.data(), data.size(), 0) < 0) std::perror(scratch.c_str());
+  });
+  ::close(fd);
+  ::unlink(scratch.c_str());
+  return best;
+}
+
 // One row of the gathered table. Negative figures print as "-".
 inline void gather(const std::string& operation, int scale, double wall_ms, double records, long peak_kb,
                    double floor) {
-  auto num = [](double v, const char* fmt) {
+  auto num = [](double v, int decimals) {
     if (v < 0) return std::string("-");
     char t[64];
-    std::snprintf(t, sizeof t, fmt, v);
+    std::snprintf(t, sizeof t, "%.*f", decimals, v);
     return std::string(t);
   };
-  const std::string rate = records > 0 && wall_ms > 0 ? num(records / (wall_ms / 1000), "%.0f") : "-";
+  const std::string rate = records > 0 && wall_ms > 0 ? num(records / (wall_ms / 1000), 0) : "-";
   std::printf("GATHER\t%s\t%s\t%s\t%s\t%s\t%s\n", operation.c_str(), scale > 0 ? std::to_string(scale).c_str() : "-",
-              num(wall_ms, "%.3f").c_str(), rate.c_str(), peak_kb > 0 ? std::to_string(peak_kb).c_str() : "-",
-              num(floor, "%.3f").c_str());
+              num(wall_ms, 3).c_str(), rate.c_str(), peak_kb > 0 ? std::to_string(peak_kb).c_str() : "-",
+              num(floor, 3).c_str());
   std::fflush(stdout);
 }
 
@@ -195,12 +240,12 @@ bool in_child(Fn&& fn, Result* result, long* peak_kb) {
 // memory is not counted as the measurement's, and removed afterwards. False,
 // after saying which scale, when a step failed.
 template <typename Figures, typename Measure, typename Report>
-bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measure, Report report) {
+bool each_scale(const fs::path& root, Collection collection, const char* tool, Measure measure, Report report) {
   for (int scale : {1, 10, 100}) {
     const fs::path dir = root / ("scale" + std::to_string(scale));
     Figures f{};
     long peak = 0;
-    if (!generate_sample(dir, scale, demo, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
+    if (!generate_sample(dir, scale, collection, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
       std::fprintf(stderr, "the scale %d run failed\n", scale);
       return false;
     }
@@ -208,6 +253,11 @@ bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measu
     fs::remove_all(dir);
   }
   return true;
+}
+
+template <typename Figures, typename Measure, typename Report>
+bool each_scale(const fs::path& root, bool demo, const char* tool, Measure measure, Report report) {
+  return each_scale<Figures>(root, demo ? Collection::Demo : Collection::None, tool, measure, report);
 }
 
 }  // namespace bench

@@ -71,9 +71,9 @@ inline bool one_record(const std::string& name, const std::vector<FieldSpec>& fi
   for (const auto& [field, text] : texts) {
     int f = fld_ref(field);
     if (fld_type(f) == 'N')
-      fld_replace(f, std::stod(text));
+      bench::need(fld_replace(f, std::stod(text)) == 0, "fld_replace");
     else
-      fld_replace(f, text);
+      bench::need(fld_replace(f, text) == 0, "fld_replace");
   }
   int r = tbl_write(0);
   tbl_close();

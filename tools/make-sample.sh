@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes a ready program directory: the sample edition's tables and, when they
 # have been built, copies of the hockey program and the control program.
-#   tools/make-sample.sh <build dir> <target dir> <scale> <demo: 0 or 1>
+#   tools/make-sample.sh <build dir> <target dir> <scale> <demo: 0, 1 or dense>
 # A target that already holds a catalogue keeps its tables (a collector's data
 # is never overwritten); FORCE=1 replaces them. The programs are copied anyway.
 set -euo pipefail
@@ -13,8 +13,9 @@ cmake --build "$build" --target talhnd_sample >/dev/null
 args=("$target" --scale "$scale")
 case "$demo" in
   1|yes|YES|y|Y) args+=(--demo) ;;
+  dense|DENSE) args+=(--demo dense) ;;
   0|no|NO|n|N|"") ;;
-  *) echo "DEMO must be 0 or 1, not '$demo'" >&2; exit 2 ;;
+  *) echo "DEMO must be 0, 1 or dense, not '$demo'" >&2; exit 2 ;;
 esac
 [ "${FORCE:-0}" = 1 ] && args+=(--force)
 

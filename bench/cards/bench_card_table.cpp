@@ -1,6 +1,9 @@
 // Loading and saving a set's cards: the sample edition's largest set and a
 // set of 1,723 cards (the most the card table holds), per call, with the
-// records and file reads each call costs. Headless (scripted front end).
+// records and file reads each call costs, in the demo collection and the
+// dense one (a third of every set's cards held). Headless (scripted front
+// end). Floors: the load's, the set's value and quantity records and the name
+// table read in sequence; the save's, one write of the set's quantity records.
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "cards/card_table.h"
 #include "core/card_memory.h"
+#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/settings.h"
@@ -47,7 +51,24 @@ void use_set(const SampleSet& s) {
   }
 }
 
-void measure(const char* label, int runs, int scale) {
+// The bytes a set's load cannot avoid reading, and its save writing.
+struct SetFloors {
+  double load_ms = -1, save_ms = -1;
+};
+
+SetFloors set_floors(const SampleSet& s) {
+  std::vector<bench::FloorFile> files{{player_table_name()}};
+  uint64_t quantity_bytes = 0;
+  for (const SampleSegment& g : s.seg) {
+    if (g.count == 0) continue;
+    files.push_back(bench::dbf_records(value_file_name(g.letter), g.beg, g.count));
+    files.push_back(bench::dbf_records(quantity_name(false), g.beg_card, g.count));
+    quantity_bytes += files.back().bytes;
+  }
+  return {bench::floor_ms(files, 5), bench::write_floor_ms(quantity_name(false), quantity_bytes)};
+}
+
+void measure(const char* label, int runs, int scale, const std::string& suffix, const SetFloors& floors) {
   double load_ms = 0, save_ms = 0;
   CardTableIo load_io, save_io;
   long load_reads = 0, save_reads = 0, save_writes = 0;
@@ -79,15 +100,40 @@ void measure(const char* label, int runs, int scale) {
   // Records: the value, name and quantity records one load reads; one save
   // writes a quantity record per card and reads none.
   const std::string what = std::string(label).rfind("largest", 0) == 0 ? "largest sample set" : label;
-  bench::gather("set load, " + what, scale, load_ms / runs, static_cast<double>(load_io.records_read),
-                bench::peak_rss_kb(), -1);
-  bench::gather("set save, " + what, scale, save_ms / runs,
-                static_cast<double>(save_io.records_written), bench::peak_rss_kb(), -1);
+  bench::gather("set load, " + what + suffix, scale, load_ms / runs, static_cast<double>(load_io.records_read),
+                bench::peak_rss_kb(), floors.load_ms);
+  bench::gather("set save, " + what + suffix, scale, save_ms / runs, static_cast<double>(save_io.records_written),
+                bench::peak_rss_kb(), floors.save_ms);
+}
+
+// A catalogue record of its own for a set the bench makes up, so that the
+// work file agrees with its catalogue record as a load requires; the
+// catalogue's indexes are kept with it.
+bool add_catalogue_record(const fs::path& dir, const SampleSet& s) {
+  if (tbl_open((dir / catalog_name()).string()) < 0) return false;
+  for (int order = 1; order <= 3; ++order)
+    if (idx_open((dir / catalog_index_name(order)).string()) < 0) return false;
+  tbl_go(0);
+  bench::need(fld_replace(fld_ref("FILENAME"), s.name) == 0, "fld_replace");
+  bench::need(fld_replace(fld_ref("FIRSTCARD"), s.first_card) == 0, "fld_replace");
+  for (int k = 0; k < 3; ++k) {
+    const SampleSegment& g = s.seg[static_cast<std::size_t>(k)];
+    const std::string n = std::to_string(k + 1);
+    bench::need(fld_replace(fld_ref("SETVALFIL" + n), std::string(1, g.letter)) == 0, "fld_replace");
+    bench::need(fld_replace(fld_ref("SETBEG" + n), g.beg) == 0, "fld_replace");
+    bench::need(fld_replace(fld_ref("SETBEGCRD" + n), g.beg_card) == 0, "fld_replace");
+    bench::need(fld_replace(fld_ref("SETNOCARD" + n), g.count) == 0, "fld_replace");
+  }
+  bench::need(fld_replace(fld_ref("SETYEAR"), s.year) == 0, "fld_replace");
+  bench::need(fld_replace(fld_ref("MAKER"), s.maker) == 0, "fld_replace");
+  const bool ok = tbl_write(0) == 0;
+  tbl_close();
+  return ok;
 }
 
 }  // namespace
 
-int run_scale(int scale, int runs) {
+int run_scale(int scale, int runs, bool dense) {
   bench::TempDir tmp("bench_cards");
   const fs::path& dir = tmp.path();
   std::string why;
@@ -95,10 +141,24 @@ int run_scale(int scale, int runs) {
   SampleEdition sample;
   SampleOptions opt;
   opt.demo = true;
+  opt.dense = dense;
   opt.scale = scale;
+  opt.tables_in_memory = false;
   if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
       !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
+    return 1;
+  }
+  // 1,723 consecutive cards from the start of the first value table, under
+  // a catalogue record of their own.
+  SampleSet big;
+  big.name = "Bench 1723 Cards";
+  big.year = 1991;
+  big.maker = "Bench";
+  big.seg[0] = SampleSegment{'1', 1, 1, 1723};
+  const bool have_big = !sample.value_records.empty() && sample.value_records[0] >= 1723;
+  if (have_big && !add_catalogue_record(dir, big)) {
+    std::fprintf(stderr, "the catalogue record of 1723 cards could not be added\n");
     return 1;
   }
   bench::write_program_files(dir);
@@ -120,18 +180,15 @@ int run_scale(int scale, int runs) {
   const SampleSet* largest = nullptr;
   for (const SampleSet& s : sample.catalog)
     if (s.seg[0].letter != 'C' && (!largest || s.cards() >= largest->cards())) largest = &s;
+  const std::string suffix = dense ? ", dense" : "";
   use_set(*largest);
-  measure(("largest: " + largest->name).c_str(), runs, scale);
+  measure(("largest: " + largest->name).c_str(), runs, scale, suffix, set_floors(*largest));
 
-  // 1,723 consecutive cards from the start of the first value table.
-  SampleSet big = *largest;
-  big.seg = {};
-  big.seg[0] = SampleSegment{'1', 1, 1, 1723};
-  if (sample.values.empty() || sample.values[0].size() < 1723) {
+  if (!have_big) {
     std::printf("the first value table has fewer than 1723 records\n");
   } else {
     use_set(big);
-    measure("1723 cards", runs, scale);
+    measure("1723 cards", runs, scale, suffix, set_floors(big));
   }
   reset_file_ops();
   return 0;
@@ -141,7 +198,8 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
-  for (int scale : {1, 10, 100})
-    if (run_scale(scale, runs) != 0) return 1;
+  for (bool dense : {false, true})
+    for (int scale : {1, 10, 100})
+      if (run_scale(scale, runs, dense) != 0) return 1;
   return 0;
 }

@@ -68,18 +68,18 @@ bool write_tables() {
          one_record(catalog_name(), set_catalog_fields(), set) &&
          many_records(value_file_name('1'), value_file_fields(false), records,
                       [](int i) {
-                        fld_replace(fld_ref("PLAYER"), static_cast<double>(i));
-                        fld_replace(fld_ref("BASE"), static_cast<double>(5 + (i * 37) % 5000));
+                        bench::need(fld_replace(fld_ref("PLAYER"), static_cast<double>(i)) == 0, "fld_replace");
+                        bench::need(fld_replace(fld_ref("BASE"), static_cast<double>(5 + (i * 37) % 5000)) == 0, "fld_replace");
                       }) &&
          many_records(player_table_name(), player_table_fields(), records,
                       [](int i) {
-                        fld_replace(fld_ref("FNAME"), "Player");
-                        fld_replace(fld_ref("LNAME"), "Number" + std::to_string(i));
-                        fld_replace(fld_ref("SCARDNO"), "    ");
+                        bench::need(fld_replace(fld_ref("FNAME"), "Player") == 0, "fld_replace");
+                        bench::need(fld_replace(fld_ref("LNAME"), "Number" + std::to_string(i)) == 0, "fld_replace");
+                        bench::need(fld_replace(fld_ref("SCARDNO"), "    ") == 0, "fld_replace");
                       }) &&
          many_records(quantity_name(false), quantity_file_fields(), 1800, [](int i) {
-           if (i % 3 == 0) fld_replace(fld_ref("NEAR_MINT"), 1.0);
-           if (i % 9 == 0) fld_replace(fld_ref("MINT"), 2.0);
+           if (i % 3 == 0) bench::need(fld_replace(fld_ref("NEAR_MINT"), 1.0) == 0, "fld_replace");
+           if (i % 9 == 0) bench::need(fld_replace(fld_ref("MINT"), 2.0) == 0, "fld_replace");
          });
 }
 

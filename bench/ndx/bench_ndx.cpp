@@ -65,7 +65,7 @@ void write_dbf(const std::string& path, int32_t count) {
   std::mt19937 rng(1);
   for (int32_t r = 0; r < count; ++r) {
     char rec[40];
-    unsigned v = rng() % 1000000;
+    unsigned v = static_cast<unsigned>(rng() % 1000000);
     std::snprintf(rec, sizeof rec, " PLAYER %-12u%s", v % 60000, dbase_str(v / 100.0, 10, 2).c_str());
     out.write(rec, 31);
   }
@@ -125,9 +125,9 @@ void run(const Table& t, const std::string& dir, const char* label, const char* 
   double insert = seconds_since(t0);
   // The same through the table layer: idx_create reading the records from the
   // file, then tbl_top and tbl_skip(1) to the end in index order.
-  tbl_open(dir + "/CARDS.DBF");
+  bench::need(tbl_open(dir + "/CARDS.DBF") >= 0, "tbl_open");
   t0 = std::chrono::steady_clock::now();
-  idx_create(dir + "/" + label + "3.NDX", expression, 0, 0);
+  bench::need(idx_create(dir + "/" + label + "3.NDX", expression, 0, 0) >= 0, "idx_create");
   double table_build = seconds_since(t0);
   t0 = std::chrono::steady_clock::now();
   int32_t skipped = 0;

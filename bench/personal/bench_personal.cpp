@@ -40,14 +40,14 @@ bool write_personal_file() {
   for (int i = 0; i < kLines; ++i) {
     unsigned h = static_cast<unsigned>(i) * 2654435761u;
     tbl_go(0);
-    fld_replace(year, 1950 + static_cast<int>(h % 45));
-    fld_replace(type, kTypes[(h >> 8) % 6]);
-    fld_replace(no, static_cast<int>((h >> 12) % 999));
-    fld_replace(first, "First");
-    fld_replace(last, std::string(kNames[(h >> 16) % 8]) + std::to_string((h >> 20) % 100));
-    fld_replace(qty, static_cast<int>(h % 5));
-    fld_replace(cond, "N");
-    fld_replace(value, static_cast<double>(h % 100000) / 100.0);
+    bench::need(fld_replace(year, 1950 + static_cast<int>(h % 45)) == 0, "fld_replace");
+    bench::need(fld_replace(type, kTypes[(h >> 8) % 6]) == 0, "fld_replace");
+    bench::need(fld_replace(no, static_cast<int>((h >> 12) % 999)) == 0, "fld_replace");
+    bench::need(fld_replace(first, "First") == 0, "fld_replace");
+    bench::need(fld_replace(last, std::string(kNames[(h >> 16) % 8]) + std::to_string((h >> 20) % 100)) == 0, "fld_replace");
+    bench::need(fld_replace(qty, static_cast<int>(h % 5)) == 0, "fld_replace");
+    bench::need(fld_replace(cond, "N") == 0, "fld_replace");
+    bench::need(fld_replace(value, static_cast<double>(h % 100000) / 100.0) == 0, "fld_replace");
     if (tbl_write(0) != 0) return false;
   }
   tbl_close();

@@ -55,12 +55,17 @@ int main() {
   bench::TempDir root("th_bench_summary");
   std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run", "lines/second",
               "peak KB");
-  const bool ok = bench::each_scale<Figures>(
-      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
-        std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", "collection summary to a file", scale, f.lines / kRuns,
-                    f.ms_per_run, f.lines / (f.ms_per_run * kRuns / 1000), peak);
-        bench::gather("collection summary to a file", scale, f.ms_per_run, static_cast<double>(f.records), peak,
-                      f.floor);
-      });
+  bool ok = true;
+  // The demo collection (a dozen sets held) and the dense one (every set).
+  for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
+    const std::string name =
+        c == bench::Collection::Dense ? "collection summary to a file, dense" : "collection summary to a file";
+    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
+                                                                                      long peak) {
+      std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", name.c_str(), scale, f.lines / kRuns, f.ms_per_run,
+                  static_cast<double>(f.lines) / (f.ms_per_run * kRuns / 1000), peak);
+      bench::gather(name, scale, f.ms_per_run, static_cast<double>(f.records), peak, f.floor);
+    });
+  }
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // (scripted front end), written to a report file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ namespace {
 
 // Value records a scan of catalogue records first..last reads.
 long long cards_in_sets(int first, int last) {
-  tbl_open(catalog_name('C'));
+  bench::need(tbl_open(catalog_name('C')) >= 0, "tbl_open");
   const int n1 = fld_ref("SETNOCARD1"), n2 = fld_ref("SETNOCARD2"), n3 = fld_ref("SETNOCARD3");
   long long cards = 0;
   for (int r = first; r <= last && tbl_go(r) == kTblOk; ++r) {
@@ -43,7 +44,7 @@ long long cards_in_sets(int first, int last) {
 }
 
 int catalogue_records() {
-  tbl_open(catalog_name('C'));
+  bench::need(tbl_open(catalog_name('C')) >= 0, "tbl_open");
   const int n = tbl_reccount();
   tbl_close();
   return n;
@@ -51,18 +52,20 @@ int catalogue_records() {
 
 // Marks player 1 and sets his range; returns his own range's ends.
 void mark_first_player(int first, int last, int* own_first, int* own_last) {
-  tbl_open(player_table_name());
+  bench::need(tbl_open(player_table_name()) >= 0, "tbl_open");
   tbl_go(1);
   if (own_first) *own_first = static_cast<int>(fld_double(fld_ref("SET1")));
   if (own_last) *own_last = static_cast<int>(fld_double(fld_ref("SET2")));
   if (first > 0) {
-    fld_replace(fld_ref("SET1"), first);
-    fld_replace(fld_ref("SET2"), last);
+    bench::need(fld_replace(fld_ref("SET1"), first) == 0, "fld_replace");
+    bench::need(fld_replace(fld_ref("SET2"), last) == 0, "fld_replace");
   }
-  fld_replace(fld_ref("PRINT"), "X");
-  tbl_write(1);
+  bench::need(fld_replace(fld_ref("PRINT"), "X") == 0, "fld_replace");
+  bench::need(tbl_write(1) == 0, "tbl_write");
   tbl_close();
 }
+
+constexpr int kRuns = 5;
 
 double timed_checklist_ms() {
   return bench::time_ms([] { player_report(kPlayerChecklist); });
@@ -79,20 +82,28 @@ Figures measure(const fs::path& dir) {
   ScriptedSession session;
   bench::report_to_file("PLAYERS ");
   settings.VALFILE[0] = "1";
-  tbl_open(edition_config_name());
+  bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
   settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
   tbl_close();
   session->push_keys("Enter");  // the file name, asked by the first run only
 
   Figures f;
+  // Best of kRuns: a report run ends by unmarking the player, so he is
+  // marked again before each.
   int own_first = 0, own_last = 0;
-  mark_first_player(0, 0, &own_first, &own_last);
-  f.own_ms = timed_checklist_ms();
+  f.own_ms = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    mark_first_player(0, 0, &own_first, &own_last);
+    f.own_ms = std::min(f.own_ms, timed_checklist_ms());
+  }
   f.own_cards = cards_in_sets(own_first, own_last);
   f.own_sets = own_last - own_first + 1;
   f.sets = catalogue_records();
-  mark_first_player(1, f.sets, nullptr, nullptr);
-  f.all_ms = timed_checklist_ms();
+  f.all_ms = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    mark_first_player(1, f.sets, nullptr, nullptr);
+    f.all_ms = std::min(f.all_ms, timed_checklist_ms());
+  }
   f.all_cards = cards_in_sets(1, f.sets);
   // The whole catalogue, name table and value table: what the wide run reads.
   f.floor = bench::floor_ms({{catalog_name('C')}, {player_table_name()}, {value_file_name('1')}});
@@ -105,17 +116,22 @@ int main() {
   bench::TempDir root("th_bench_player");
   std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms", "cards/second",
               "peak KB");
-  const bool ok = bench::each_scale<Figures>(
-      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
-        std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, his own range", scale, f.own_sets,
-                    f.own_cards, f.own_ms, f.own_cards / (f.own_ms / 1000), peak);
-        std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", "player checklist, the whole catalogue", scale,
-                    f.sets, f.all_cards, f.all_ms, f.all_cards / (f.all_ms / 1000), peak);
-        // Records: the value records of the sets scanned and their catalogue records.
-        bench::gather("player checklist, his own range", scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets),
-                      peak, -1);
-        bench::gather("player checklist, the whole catalogue", scale, f.all_ms,
-                      static_cast<double>(f.all_cards + f.sets), peak, f.floor);
-      });
+  bool ok = true;
+  // The demo collection (a dozen sets held) and the dense one (every set).
+  for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
+    const std::string suffix = c == bench::Collection::Dense ? ", dense" : "";
+    const std::string own = "player checklist, his own range" + suffix;
+    const std::string all = "player checklist, the whole catalogue" + suffix;
+    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
+                                                                                      long peak) {
+      std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", own.c_str(), scale, f.own_sets, f.own_cards, f.own_ms,
+                  static_cast<double>(f.own_cards) / (f.own_ms / 1000), peak);
+      std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", all.c_str(), scale, f.sets, f.all_cards, f.all_ms,
+                  static_cast<double>(f.all_cards) / (f.all_ms / 1000), peak);
+      // Records: the value records of the sets scanned and their catalogue records.
+      bench::gather(own, scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets), peak, -1);
+      bench::gather(all, scale, f.all_ms, static_cast<double>(f.all_cards + f.sets), peak, f.floor);
+    });
+  }
   return ok ? 0 : 1;
 }

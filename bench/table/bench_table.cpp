@@ -80,11 +80,11 @@ int main() {
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("table benchmark: %d records of 40 bytes (%.1f MB), checksum %.0f\n", kRecords, bytes / 1e6, sum);
+  std::printf("table benchmark: %d records of 40 bytes (%.1f MB), checksum %.0f\n", kRecords, static_cast<double>(bytes) / 1e6, sum);
   std::printf("%-34s %14s\n", "operation", "records/s");
   std::printf("%-34s %14.0f\n", "sequential scan (top + skip 1)", seen / scan);
   std::printf("%-34s %14.0f\n", "random tbl_go", kJumps / jumps);
-  std::printf("%-34s %14.0f\n", "raw sequential read (floor)", (bytes / 40.0) / raw);
+  std::printf("%-34s %14.0f\n", "raw sequential read (floor)", (static_cast<double>(bytes) / 40.0) / raw);
   std::printf("%-34s %14ld\n", "peak RSS (KiB)", ru.ru_maxrss);
   bench::gather("table scan, top + skip 1 (1,000,000 records)", -1, scan * 1000, seen, ru.ru_maxrss, raw * 1000);
   bench::gather("table, random tbl_go", -1, jumps * 1000, kJumps, ru.ru_maxrss, -1);

@@ -1,15 +1,25 @@
-// Update All Data Files on generated demo editions at scales 1, 10 and 100,
-// headless (scripted front end). Each scale runs in a child process so that
+// Update All Data Files on generated editions at scales 1, 10 and 100, the
+// demo collection (a dozen sets held) and the dense one (a third of the cards
+// of every set), headless (scripted front end). Each scale runs in a child process so that
 // its peak resident memory is its own. Beside the wall time stands the floor:
 // the same bytes read with plain sequential reads (the whole catalogue,
 // quantity tables and personal file, and as much of the value tables as the
 // update read).
 //
-// Prints its own table, and one gathered-table line per scale.
+// Two figures each: the update that finds every total right (the steady
+// state, best of kRuns), and the update after a value update, where every
+// stored total is wrong and is rewritten (best of kRewriteRuns; the totals are
+// spoilt again between runs, outside the timing). After the first rewrite the
+// totals are checked against those the generator computed from its own
+// layout: a mismatch fails the benchmark.
+//
+// Prints its own table, and one gathered-table line per scale and figure.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,13 +45,39 @@ namespace {
 // Best of many: the figures are a few milliseconds, and a shared machine
 // disturbs single runs by as much.
 constexpr int kRuns = 20;
+constexpr int kRewriteRuns = 5;
 
 struct Figures {
-  double wall_ms = 0;    // best run
-  double floor_ms = 0;   // best sequential read of the same bytes
-  double records = 0;    // records read by one run
+  double wall_ms = 0;     // best run
+  double rewrite_ms = 0;  // best run with every total wrong
+  double floor_ms = 0;    // best sequential read of the same bytes
+  double records = 0;     // records read by one run
   double sets = 0;
+  double rewritten = 0;   // records whose totals changed in a rewrite run
+  int64_t mismatches = -1;  // sets whose totals differ from the generator's
 };
+
+struct Totals {
+  double value = 0, cards = 0;
+};
+
+// Every catalogue record's stored totals; with `spoil`, each replaced by a
+// wrong one.
+std::vector<Totals> catalogue_totals(bool spoil) {
+  std::vector<Totals> out;
+  if (tbl_open(catalog_name()) < 0) return out;
+  const int value = fld_ref("TOTALVALUE"), cards = fld_ref("TOTALCARDS");
+  for (int32_t r = 1; r <= tbl_reccount(); ++r) {
+    tbl_go(r);
+    out.push_back({fld_double(value), fld_double(cards)});
+    if (!spoil) continue;
+    bench::need(fld_replace(value, out.back().value + 1) == 0, "fld_replace");
+    bench::need(fld_replace(cards, out.back().cards + 1) == 0, "fld_replace");
+    bench::need(tbl_write(r) == 0, "tbl_write");
+  }
+  tbl_close();
+  return out;
+}
 
 // The floor: the whole catalogue, quantity tables and personal file, and the
 // value tables' header and records up to as many bytes as the update read of
@@ -65,6 +101,20 @@ Figures measure(const fs::path& dir) {
   ScriptedSession session;
   wn_startup();
   start_up(1, argv);
+  // After a value update: every total wrong. The first run's totals are
+  // checked against the generator's.
+  const std::vector<Totals> generated = catalogue_totals(false);
+  f.rewrite_ms = 1e300;
+  for (int run = 0; run < kRewriteRuns; ++run) {
+    catalogue_totals(true);
+    f.rewrite_ms = std::min(f.rewrite_ms, bench::time_ms([] { update_all_data_files(); }));
+    f.rewritten = static_cast<double>(update_run.records_written);
+    if (run > 0) continue;
+    const std::vector<Totals> after = catalogue_totals(false);
+    f.mismatches = after.size() == generated.size() ? 0 : static_cast<int64_t>(generated.size());
+    for (size_t r = 0; r < after.size() && r < generated.size(); ++r)
+      if (after[r].value != generated[r].value || after[r].cards != generated[r].cards) ++f.mismatches;
+  }
   f.wall_ms = bench::best_ms(kRuns, [] { update_all_data_files(); });
   int64_t personal_lines = 0;
   if (tbl_open(personal_name()) >= 0) {
@@ -80,15 +130,56 @@ Figures measure(const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+// `bench_update --profile demo|dense SCALE RUNS`: only the update, RUNS times
+// in this process on one generated edition, for `perf record`.
+int profile(const char* collection, int scale, int runs) {
+  bench::TempDir root("th_bench_update_profile");
+  const fs::path dir = root.path() / "edition";
+  const auto c = std::string(collection) == "dense" ? bench::Collection::Dense : bench::Collection::Demo;
+  if (!bench::generate_sample(dir, scale, c, TH_SAMPLE_TOOL)) return 1;
+  fs::current_path(dir);
+  std::string argv0 = (dir / "TALHNDH.EXE").string();
+  char* argv[] = {argv0.data(), nullptr};
+  ScriptedSession session;
+  wn_startup();
+  start_up(1, argv);
+  // Processor time beside the wall time: on a shared machine the wall time
+  // of a run includes its waits for a core.
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  const double ms = bench::time_ms([&] {
+    for (int i = 0; i < runs; ++i) update_all_data_files();
+  });
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  const double cpu_ms = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
+  std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--profile") return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bench::TempDir root("th_bench_update");
-  std::printf("%-28s %6s %8s %10s %12s %10s %10s %7s\n", "operation", "scale", "sets", "wall ms", "records/s",
+  std::printf("%-40s %6s %8s %10s %12s %10s %10s %7s\n", "operation", "scale", "sets", "wall ms", "records/s",
               "peak KB", "floor ms", "x floor");
-  const bool ok = bench::each_scale<Figures>(
-      root.path(), true, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
-        std::printf("%-28s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", "update all data files", scale, f.sets,
-                    f.wall_ms, f.records / (f.wall_ms / 1000), peak, f.floor_ms, f.wall_ms / f.floor_ms);
-        bench::gather("update all data files", scale, f.wall_ms, f.records, peak, f.floor_ms);
-      });
+  bool ok = true;
+  for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
+    const std::string name = c == bench::Collection::Dense ? "update all data files, dense" : "update all data files";
+    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
+                                                                                      long peak) {
+      const std::string rewrite = name + ", all totals new";
+      std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", name.c_str(), scale, f.sets, f.wall_ms,
+                  f.records / (f.wall_ms / 1000), peak, f.floor_ms, f.wall_ms / f.floor_ms);
+      std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f  (%.0f records written)\n", rewrite.c_str(), scale,
+                  f.sets, f.rewrite_ms, f.records / (f.rewrite_ms / 1000), peak, f.floor_ms, f.rewrite_ms / f.floor_ms,
+                  f.rewritten);
+      bench::gather(name, scale, f.wall_ms, f.records, peak, f.floor_ms);
+      bench::gather(rewrite, scale, f.rewrite_ms, f.records, peak, f.floor_ms);
+      if (f.mismatches != 0) {
+        std::fprintf(stderr, "%s, scale %d: %lld sets' totals differ from the generator's\n", name.c_str(), scale,
+                     static_cast<long long>(f.mismatches));
+        ok = false;
+      }
+    });
+  }
   return ok ? 0 : 1;
 }

@@ -10,7 +10,10 @@ int64_t round_half_up(int64_t numerator, int64_t denominator) {
 }
 
 int64_t one_copy_value(int64_t base_cents, int condition) {
-  return round_half_up(base_cents * kConditionFactor[condition], 100);
+  // round_half_up with its divisor written out: a constant the compiler
+  // multiplies by, where the update of a large collection prices every copy.
+  const int64_t n = base_cents * kConditionFactor[condition];
+  return n >= 0 ? (2 * n + 100) / 200 : -((2 * -n + 100) / 200);
 }
 
 std::string dollars_text(int64_t numerator, int64_t denominator) {

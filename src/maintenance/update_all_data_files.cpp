@@ -217,24 +217,29 @@ int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used) {
   return copies;
 }
 
-// The value tables are opened on first use and kept until the walk ends.
+// The value tables are opened on first use and kept until the walk ends:
+// one handle for each letter and segment number. A value table holds every
+// set's first segment, then the later ones, so each handle follows one of
+// those stretches forward and reads it ahead, apart from the others.
 struct ValueTables {
-  int ref[256];
+  int ref[256][3];
   int base[256];
   ValueTables() {
-    for (int& r : ref) r = -1;
+    for (auto& r : ref) r[0] = r[1] = r[2] = -1;
     for (int& b : base) b = -1;
   }
-  void select(char letter) {
+  void select(char letter, int segment = 0) {
     auto l = static_cast<unsigned char>(letter);
-    if (ref[l] < 0) {
-      ref[l] = open_required(value_file_name(letter));
+    int& r = ref[l][segment];
+    if (r < 0) {
+      r = open_required(value_file_name(letter));
       base[l] = fld_ref("BASE");
     }
-    tbl_select(ref[l]);
+    tbl_select(r);
   }
   void close_all() {
-    for (int& r : ref) close_table(r);
+    for (auto& r : ref)
+      for (int& handle : r) close_table(handle);
   }
 };
 
@@ -256,6 +261,75 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
   }
 }
 
+// The working room of the sums, kept from set to set.
+struct SumBuffers {
+  std::vector<int32_t> at;       // places of the cards that may hold copies
+  std::vector<double> counts;    // their five counts
+  std::vector<int32_t> priced;   // places of those that hold some, segment after segment
+  std::vector<int8_t> copies;    // their counts as the card table holds them
+  std::vector<double> bases;     // their base values
+  int32_t priced_end[3] = {0, 0, 0};  // where each segment's places end in `priced`
+};
+
+// A segment's copies counted straight from its quantity records: the records
+// that hold something are picked out of the run, and those holding copies
+// are kept in `b` for pricing. A segment that cannot be read counts as
+// blank, as the card table reads it.
+int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuffers& b) {
+  int64_t copies = 0;
+  const int32_t n = std::max<int32_t>(g.count, 0);
+  const int32_t found = n > 0 && g.first_quantity >= 1 ? n : 0;
+  b.at.resize(static_cast<std::size_t>(found));
+  b.counts.resize(static_cast<std::size_t>(found) * kConditions);
+  int32_t held = 0;
+  if (found > 0) {
+    update_run.quantity_records += std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
+    held = std::max(0, tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data()));
+  }
+  for (int32_t j = 0; j < held; ++j) {
+    const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
+    int8_t c[kConditions];
+    bool any = false;
+    for (int k = 0; k < kConditions; ++k) {
+      // A count of 0 to 9 (all that a one-digit field holds) is itself;
+      // anything else is read as the card table reads it.
+      c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
+      copies += c[k];
+      any = any || c[k] > 0;
+    }
+    if (!any) continue;  // nothing to price
+    b.priced.push_back(b.at[static_cast<std::size_t>(j)]);
+    const std::size_t end = b.copies.size();
+    b.copies.resize(end + kConditions);
+    std::memcpy(b.copies.data() + end, c, kConditions);
+  }
+  b.priced_end[segment] = static_cast<int32_t>(b.priced.size());
+  return copies;
+}
+
+// The value of the copies count_segment kept, segment by segment: only their
+// value records are read. The same sums the card table gives (card_value);
+// values that cannot be read count as blank.
+int64_t price_segments(ValueTables& v, const SetSegment* seg, int used, SumBuffers& b) {
+  int64_t cents = 0;
+  b.bases.resize(b.priced.size());
+  int32_t from = 0;
+  for (int s = 0; s < used; ++s) {
+    const int32_t m = b.priced_end[s] - from;
+    if (m <= 0) continue;
+    v.select(seg[s].letter, s);
+    const int base = v.base[static_cast<unsigned char>(seg[s].letter)];
+    const auto at = static_cast<std::size_t>(from);
+    if (tbl_read_numbers_at(seg[s].first_value, b.priced.data() + at, m, &base, 1, b.bases.data() + at) == m) {
+      update_run.value_records += seg[s].count;  // the run's records are read, if not all parsed
+      for (std::size_t j = at; j < at + static_cast<std::size_t>(m); ++j)
+        cents += card_value(to_int32(b.bases[j]), b.copies.data() + j * kConditions);
+    }
+    from = b.priced_end[s];
+  }
+  return cents;
+}
+
 struct Walk {
   int catalog = -1;
   CatalogFields fields;
@@ -263,6 +337,7 @@ struct Walk {
   ValueTables values;
   Progress progress;
   SetLimits limits = set_limits();
+  SumBuffers buffers;
 };
 
 void refuse_set(Walk& w) {
@@ -271,10 +346,16 @@ void refuse_set(Walk& w) {
   if (update_run.sets_refused++ == 0) update_run.first_refused = why;
 }
 
+// The set's totals stored; the record is written only when they change (a
+// second update, or one after a value update that left a set's values alone,
+// writes nothing for it).
 void store_totals(Walk& w, double cents, double copies) {
   tbl_select(w.catalog);
-  if (put_field(w.fields.value, cents) && put_field(w.fields.cards, copies)) write_with_retry(tbl_recno());
   ++update_run.sets_rewritten;
+  if (fld_double(w.fields.value) == cents && fld_double(w.fields.cards) == copies) return;
+  if (!put_field(w.fields.value, cents) || !put_field(w.fields.cards, copies)) return;
+  write_with_retry(tbl_recno());
+  ++update_run.records_written;
 }
 
 // A set without copies is worth nothing: totals left from copies that have
@@ -291,6 +372,24 @@ bool passes_without_copies(Walk& w, const SetSegment* seg, int used) {
   const bool none = counts_all_zero(w.regular, seg, used);
   tbl_select(w.catalog);
   return none;
+}
+
+// A regular set's totals summed from its tables, without the card table.
+void update_regular_set(Walk& w, const SetSegment* seg, int used, bool due) {
+  if (w.regular.ref < 0) w.regular = open_quantity_table();
+  tbl_select(w.regular.ref);
+  SumBuffers& b = w.buffers;
+  b.priced.clear();
+  b.copies.clear();
+  int64_t copies = 0;
+  for (int s = 0; s < used; ++s) copies += count_segment(w.regular, seg[s], s, b);
+  if (copies <= 0) {
+    clear_stale_totals(w);
+    return;
+  }
+  if (due) show_set_line(settings.FILENAME, " values...    ");
+  const int64_t cents = price_segments(w.values, seg, used, b);
+  store_totals(w, static_cast<double>(cents), static_cast<double>(copies));
 }
 
 // One catalogue record: its counts, and where it holds copies its values and
@@ -332,8 +431,9 @@ void update_set(Walk& w, int64_t k) {
     copies = read_quantities(w.complete, seg, used);
     close_table(w.complete.ref);
   } else {
-    if (w.regular.ref < 0) w.regular = open_quantity_table();
-    copies = read_quantities(w.regular, seg, used);
+    update_regular_set(w, seg, used, due);
+    tbl_select(w.catalog);
+    return;
   }
   if (copies > 0) {
     if (due) show_set_line(settings.FILENAME, " values...    ");

@@ -9,8 +9,9 @@
 // The main-menu screen. Totals the personal file (unmarked lines) into its
 // totals record, then walks the catalogue on the data drive in record order:
 // each set's counts are read from its quantity table segment by segment, and
-// where the set holds copies its base values are read and TOTALVALUE and
-// TOTALCARDS rewritten. The complete-sets entry is preceded by the
+// where the set holds copies the base values of the cards held are read and
+// TOTALVALUE and TOTALCARDS stored (the record is written only when they
+// change). The complete-sets entry is preceded by the
 // complete-sets rebuild. The work file that was current before is restored at
 // the end, and the main header drawn again; no table stays open.
 //
@@ -22,7 +23,8 @@ void update_all_data_files();
 // What the last run did, for the benchmark and the tests.
 struct UpdateRun {
   int64_t sets = 0;                 // catalogue records walked
-  int64_t sets_rewritten = 0;       // records whose totals were stored
+  int64_t sets_rewritten = 0;       // sets whose totals were stored: written, or already right
+  int64_t records_written = 0;      // catalogue records written (totals that changed)
   int64_t quantity_records = 0;     // quantity records read
   int64_t value_records = 0;        // value records read
   int64_t progress_draws = 0;       // times the progress window was redrawn

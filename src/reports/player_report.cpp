@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cards/card_table.h"
 #include "editions/data_files.h"
@@ -189,20 +190,29 @@ void report_segment(int kind, const ReportTables& t, const PlayerScope& p, const
   // them) has no cards of any player.
   if (vt.ref < 0) return;
   tbl_select(vt.ref);
-  if (seg.count <= 0 || tbl_go(seg.beg) != kTblOk) return;
-  for (int32_t k = 1; k <= seg.count; ++k) {
-    const int32_t player = to_int32(fld_double(vt.player));
-    if (player == p.own || player == p.duplicate) {
-      const int32_t base = to_int32(fld_double(vt.base));
-      int8_t counts[kConditions] = {};
-      tbl_select(t.quantities);
-      if (tbl_go(seg.beg_card + k - 1) == kTblOk)
-        for (int c = 0; c < kConditions; ++c) counts[c] = to_count(fld_double(t.counts[c]));
-      const int position = player == p.duplicate ? p.duplicate_position : seg.offset + static_cast<int>(k);
-      write_card(kind, set, first_card + position - 1, base, counts, totals);
-      tbl_select(vt.ref);
-    }
-    if (tbl_skip(1) != kTblOk) break;
+  if (seg.count <= 0 || seg.beg < 1) return;
+  // The segment's name numbers in bulk (a walk over the whole catalogue reads
+  // every value table from end to end); only the player's own cards are then
+  // visited for their base values and counts. Records past the end of the
+  // table carry no one's name.
+  static std::vector<double> names;
+  names.resize(static_cast<std::size_t>(seg.count));
+  const int32_t got = tbl_read_numbers(seg.beg, seg.count, &vt.player, 1, names.data());
+  for (int32_t k = 1; k <= got; ++k) {
+    const int32_t player = to_int32(names[static_cast<std::size_t>(k - 1)]);
+    if (player != p.own && player != p.duplicate) continue;
+    tbl_select(vt.ref);
+    if (tbl_go(seg.beg + k - 1) != kTblOk) break;
+    const int32_t base = to_int32(fld_double(vt.base));
+    // The counts through the quantity table's read-ahead: the player's cards
+    // lie along it set after set. A record past its end holds none.
+    int8_t counts[kConditions] = {};
+    double row[kConditions] = {};
+    tbl_select(t.quantities);
+    if (seg.beg_card >= 1 && tbl_read_numbers(seg.beg_card + k - 1, 1, t.counts, kConditions, row) == 1)
+      for (int c = 0; c < kConditions; ++c) counts[c] = to_count(row[c]);
+    const int position = player == p.duplicate ? p.duplicate_position : seg.offset + static_cast<int>(k);
+    write_card(kind, set, first_card + position - 1, base, counts, totals);
   }
 }
 

@@ -121,6 +121,110 @@ TEST_F(BulkTest, ALoneCountInALongBlankRunIsFound) {
   }
 }
 
+// The held records of a run, and their numbers, are those a record-by-record
+// reading finds: wide fields, and one-character counts told eight bytes at
+// a time (with bytes other than digits and blanks among them), in runs cut
+// anywhere, across the read-ahead blocks and past the end.
+TEST_F(BulkTest, HeldRecordsOfARunAreThoseTheFieldsShow) {
+  std::string p = path("HELD.DBF");
+  ASSERT_EQ(tbl_create(p, {{"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}, {"D", 'N', 1}, {"E", 'N', 1},
+                           {"PRICE", 'N', 7, 2}}),
+            0);
+  ASSERT_GE(tbl_open(p), 0);
+  const int counts[] = {fld_ref("A"), fld_ref("B"), fld_ref("C"), fld_ref("D"), fld_ref("E")};
+  const int price[] = {fld_ref("PRICE")};
+  constexpr int32_t kRecords = 40000;  // 13-byte records: more than one block of 256 KiB
+  uint32_t seed = 12345;
+  for (int32_t r = 1; r <= kRecords; ++r) {
+    tbl_go(0);
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t pick = (seed >> 8) % 100;
+    if (pick < 30) {
+      EXPECT_EQ(fld_replace(counts[(seed >> 20) % 5], static_cast<double>((seed >> 4) % 10)), 0);  // "0".."9"
+    }
+    if (pick == 30) {
+      EXPECT_EQ(fld_replace(counts[2], std::string_view("-")), 0);  // neither a digit nor a blank
+    }
+    if (pick == 31) {
+      EXPECT_EQ(fld_replace(counts[4], 0.0), 0);                     // "0": nothing held
+    }
+    if (pick >= 90) {
+      EXPECT_EQ(fld_replace(price[0], r * 0.5), 0);
+    }
+    ASSERT_EQ(tbl_write(0), 0);
+  }
+  ASSERT_EQ(tbl_delete(7), 0);  // a deletion mark is not a count
+  // What reading every record's fields finds.
+  auto expected = [&](int32_t first, int32_t count, const int* fields, int nfields, std::vector<int32_t>* at,
+                      std::vector<double>* numbers) {
+    for (int32_t r = first; r < first + count && r <= kRecords; ++r) {
+      tbl_go(r);
+      bool held = false;
+      for (int j = 0; j < nfields; ++j) {
+        const std::string text = fld_str(fields[j]);
+        held = held || text.find_first_not_of(" 0") != std::string::npos;
+      }
+      if (!held) continue;
+      at->push_back(r - first);
+      for (int j = 0; j < nfields; ++j) numbers->push_back(fld_double(fields[j]));
+    }
+  };
+  const struct {
+    int32_t first, count;
+  } runs[] = {{1, 40000}, {1, 1}, {5, 17}, {20100, 3000}, {39990, 50}, {40001, 5}};
+  for (const auto& run : runs) {
+    for (const int* fields : {counts, price}) {
+      const int nfields = fields == counts ? 5 : 1;
+      std::vector<int32_t> want_at;
+      std::vector<double> want_numbers;
+      expected(run.first, run.count, fields, nfields, &want_at, &want_numbers);
+      std::vector<int32_t> at(static_cast<size_t>(run.count));
+      std::vector<double> numbers(static_cast<size_t>(run.count) * static_cast<size_t>(nfields));
+      const int32_t found = tbl_read_held(run.first, run.count, fields, nfields, at.data(), numbers.data());
+      ASSERT_EQ(found, static_cast<int32_t>(want_at.size())) << run.first << "+" << run.count << " of " << nfields;
+      at.resize(static_cast<size_t>(found));
+      numbers.resize(static_cast<size_t>(found) * static_cast<size_t>(nfields));
+      EXPECT_EQ(at, want_at) << run.first << "+" << run.count;
+      EXPECT_EQ(numbers, want_numbers) << run.first << "+" << run.count;
+    }
+  }
+  const int unknown[] = {9};
+  int32_t at[1];
+  double out[1];
+  EXPECT_EQ(tbl_read_held(1, 1, unknown, 1, at, out), -1);
+}
+
+// Records picked out of a run: the numbers the fields hold. A run far from
+// the last reads just its records; runs that follow one another through the
+// file are read ahead, once.
+TEST_F(BulkTest, PickedRecordsReadTheirNumbersAndFollowingRunsReadAhead) {
+  make(30000);  // 14-byte records
+  const int fields[] = {fld_ref("COUNT"), fld_ref("PRICE")};
+  FileCalls& calls = watch_file_calls();
+  const int32_t picked[] = {0, 3, 9};
+  double out[6] = {};
+  ASSERT_EQ(tbl_read_numbers_at(20000, picked, 3, fields, 2, out), 3);
+  EXPECT_EQ(calls.read_bytes, 10u * 14u);
+  for (int j = 0; j < 3; ++j) {
+    tbl_go(20000 + picked[j]);
+    EXPECT_EQ(out[2 * j], fld_double(fields[0])) << picked[j];
+    EXPECT_EQ(out[2 * j + 1], fld_double(fields[1])) << picked[j];
+  }
+  calls.reads = 0;
+  const int32_t every_other[] = {0, 2, 4, 6, 8};
+  double row[10];
+  for (int32_t first = 20010; first < 29990; first += 10) {
+    ASSERT_EQ(tbl_read_numbers_at(first, every_other, 5, fields, 2, row), 5) << first;
+    tbl_go(first + 8);
+    ASSERT_EQ(row[9], fld_double(fields[1])) << first;
+  }
+  EXPECT_LE(calls.reads, 2) << "140,000 bytes in blocks of 256 KiB";
+  reset_file_ops();
+  const int32_t past[] = {0, 5};
+  EXPECT_EQ(tbl_read_numbers_at(29999, past, 2, fields, 2, row), -1);
+  EXPECT_NE(all_messages().find("not all in the table"), std::string::npos);
+}
+
 TEST_F(BulkTest, AFailedReadIsReported) {
   make(10);
   const int count[] = {fld_ref("COUNT")};
@@ -133,6 +237,10 @@ TEST_F(BulkTest, AFailedReadIsReported) {
   set_file_ops(ops);
   EXPECT_EQ(tbl_read_numbers(1, 10, count, 1, out), -1);
   EXPECT_EQ(tbl_next_held(1, count, 1), -1);
+  int32_t at[10];
+  EXPECT_EQ(tbl_read_held(1, 10, count, 1, at, out), -1);
+  const int32_t picked[] = {1};
+  EXPECT_EQ(tbl_read_numbers_at(1, picked, 1, count, 1, out), -1);
   reset_file_ops();
   EXPECT_NE(all_messages().find("cannot be read"), std::string::npos);
 }

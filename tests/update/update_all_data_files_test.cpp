@@ -1,6 +1,7 @@
 // Update All Data Files on a generated demo collection and on small hand-made
 // program directories: the totals it stores, the sets it must leave alone,
 // the personal totals, the complete-sets rebuild and the work file kept.
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -165,6 +166,57 @@ class UpdateTest : public ProgramDirTest {
   FrontEnd* previous_ = nullptr;
   std::string stopped_at_;
 };
+
+// ---- the dense collection: every set holds copies ---------------------------------
+
+// Runs a command, returning its standard output and status.
+std::string command_output(const std::string& cmd, int* status) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  *status = ::pclose(p);
+  return out;
+}
+
+class DenseUpdateTest : public UpdateTest, public ::testing::WithParamInterface<int> {};
+
+// A third of every set's cards held: after the update the totals equal those
+// another reader (Python's dbfread) recomputes from the tables, however
+// wrong they were before; a second update writes nothing.
+TEST_P(DenseUpdateTest, TotalsEqualAnIndependentRecomputation) {
+  int status = 0;
+  command_output("/usr/bin/python3 -c 'import dbfread' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "/usr/bin/python3 has no dbfread module";
+  SampleSources src;
+  SampleEdition sample;
+  std::string why;
+  SampleOptions opt;
+  opt.scale = GetParam();
+  opt.demo = opt.dense = true;
+  opt.tables_in_memory = false;
+  ASSERT_TRUE(load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) &&
+              build_sample(src, current_edition(), opt, &sample, &why) && write_sample(sample, ".", &why))
+      << why;
+  set_all_totals(999999, 4321);
+  ASSERT_TRUE(run()) << stopped_at_;
+  EXPECT_EQ(update_run.sets_refused, 0);
+  EXPECT_EQ(update_run.records_written, update_run.sets);  // every total was wrong
+
+  const std::string script = std::string(TH_SOURCE_DIR) + "/tests/update/recompute_totals.py";
+  const std::string out = command_output("/usr/bin/python3 " + script + " . 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  // Every set holds copies, the complete sets too.
+  const std::string sets = std::to_string(update_run.sets);
+  EXPECT_NE(out.find("sets " + sets + ", owned " + sets + ","), std::string::npos) << out;
+
+  ASSERT_TRUE(run()) << stopped_at_;
+  EXPECT_EQ(update_run.records_written, 0);
+  EXPECT_EQ(update_run.sets_rewritten, update_run.sets);  // all stored, none changed
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DenseUpdateTest, ::testing::Values(1, 10));
 
 // ---- the demo collection ---------------------------------------------------------
 

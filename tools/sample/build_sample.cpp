@@ -270,7 +270,7 @@ bool build_names(const SampleSources& src, const Layout& lay, SampleEdition* out
 }
 
 void build_catalog(const SampleSources& src, const Layout& lay, const Edition& ed, int scale,
-                   const std::vector<std::vector<int64_t>>& bases, SampleEdition* out) {
+                   const std::vector<std::vector<int64_t>>& bases, SampleEdition* out, SampleCards* cards) {
   size_t base_sets = src.sets.size();
   for (int copy = 0; copy < scale; ++copy) {
     for (size_t b = 0; b < base_sets; ++b) {
@@ -287,48 +287,51 @@ void build_catalog(const SampleSources& src, const Layout& lay, const Edition& e
   // Quantities lie set after set; values segment 1 of every set first, then
   // the later series, as a value update appends them. So a set's segments are
   // apart in the value table and SETBEG differs from SETBEGCRD.
+  int64_t quantities = 0;
   for (SampleSet& set : out->catalog) {
     for (SampleSegment& g : set.seg) {
       if (g.count == 0) continue;
-      g.beg_card = static_cast<int32_t>(out->quantities.size()) + 1;
-      out->quantities.resize(out->quantities.size() + static_cast<size_t>(g.count), SampleCounts{});
+      g.beg_card = static_cast<int32_t>(quantities) + 1;
+      quantities += g.count;
     }
   }
+  out->quantity_records = quantities;
   int tables = std::max(1, ed.value_tables);
-  out->values.assign(static_cast<size_t>(tables), {});
-  size_t share = (out->quantities.size() + static_cast<size_t>(tables) - 1) / static_cast<size_t>(tables);
+  std::vector<int64_t>& sizes = out->value_records;
+  sizes.assign(static_cast<size_t>(tables), 0);
+  int64_t share = (quantities + tables - 1) / tables;
   size_t t = 0;
   for (size_t k = 0; k < 3; ++k) {
-    for (size_t r = 0; r < out->catalog.size(); ++r) {
-      SampleSegment& g = out->catalog[r].seg[k];
+    for (SampleSet& set : out->catalog) {
+      SampleSegment& g = set.seg[k];
       if (g.count == 0) continue;
-      if (out->values[t].size() >= share && t + 1 < out->values.size()) ++t;
+      if (sizes[t] >= share && t + 1 < sizes.size()) ++t;
       g.letter = static_cast<char>('1' + t);
-      g.beg = static_cast<int32_t>(out->values[t].size()) + 1;
-      size_t b = r % base_sets;
-      size_t offset = 0;
-      for (size_t j = 0; j < k; ++j) offset += static_cast<size_t>(out->catalog[r].seg[j].count);
-      for (int32_t i = 0; i < g.count; ++i) {
-        size_t pos = offset + static_cast<size_t>(i);
-        out->values[t].push_back({name_record(lay, src, lay.set_cards[b][pos]), bases[b][pos], 0});
-      }
+      g.beg = static_cast<int32_t>(sizes[t]) + 1;
+      sizes[t] += g.count;
     }
+  }
+  cards->source_sets = base_sets;
+  cards->of_source_set.assign(base_sets, {});
+  for (size_t b = 0; b < base_sets; ++b) {
+    for (size_t pos = 0; pos < lay.set_cards[b].size(); ++pos)
+      cards->of_source_set[b].push_back({name_record(lay, src, lay.set_cards[b][pos]), bases[b][pos], 0});
   }
 }
 
+bool is_regular(const SampleSet& set) { return set.seg[0].letter != 'C'; }
+
 // SET1 and SET2: the first and last catalogue record with a card of the name.
-void set_ranges(SampleEdition* out) {
+void set_ranges(const SampleCards& cards, SampleEdition* out) {
   for (size_t r = 0; r < out->catalog.size(); ++r) {
     const SampleSet& set = out->catalog[r];
-    for (const SampleSegment& g : set.seg) {
-      if (g.count == 0 || g.letter == 'C') continue;
-      const std::vector<SampleValue>& table = out->values[static_cast<size_t>(g.letter - '1')];
-      for (int32_t i = 0; i < g.count; ++i) {
-        SampleName& n = out->players[static_cast<size_t>(table[static_cast<size_t>(g.beg + i - 1)].player - 1)];
-        int32_t rec = static_cast<int32_t>(r) + 1;
-        if (n.set1 == 0 || rec < n.set1) n.set1 = rec;
-        if (rec > n.set2) n.set2 = rec;
-      }
+    if (!is_regular(set)) continue;
+    const std::vector<SampleValue>& of_set = cards.of_source_set[r % cards.source_sets];
+    for (int32_t pos = 0; pos < set.cards(); ++pos) {
+      SampleName& n = out->players[static_cast<size_t>(of_set[static_cast<size_t>(pos)].player - 1)];
+      int32_t rec = static_cast<int32_t>(r) + 1;
+      if (n.set1 == 0 || rec < n.set1) n.set1 = rec;
+      if (rec > n.set2) n.set2 = rec;
     }
   }
 }
@@ -369,10 +372,18 @@ int pick_condition(Rng& rng) {
   return 4;
 }
 
+// How many copies a card held has, in which conditions.
+void draw_copies(Rng& rng, SampleCounts* q) {
+  int kind = rng.below(100);
+  int copies = kind < 75 ? 1 : kind < 95 ? 2 : 3 + rng.below(2);
+  for (int c = 0; c < copies; ++c) ++(*q)[static_cast<size_t>(pick_condition(rng))];
+}
+
 // About a third of the cards of a dozen sets spread over the years (the work
 // file among them), some in several copies, four complete sets and the
-// personal-file lines.
-void fill_collection(const SampleSources& src, SampleEdition* out) {
+// personal-file lines. The dense collection holds a third of every regular
+// set's cards instead of the dozen sets (SampleCards::counts_of).
+void fill_collection(const SampleSources& src, bool dense, SampleCards* cards, SampleEdition* out) {
   Rng rng{0xC011EC7ull};
   size_t base_sets = src.sets.size();
   std::vector<size_t> chosen;
@@ -380,14 +391,12 @@ void fill_collection(const SampleSources& src, SampleEdition* out) {
   for (size_t k = 0; k < want; ++k) chosen.push_back((k * base_sets + base_sets / 24) / want);
   size_t work = static_cast<size_t>(out->work_set - 1);
   if (std::find(chosen.begin(), chosen.end(), work) == chosen.end()) chosen.back() = work;
-  for (size_t r : chosen) {
+  cards->dense = dense;
+  for (size_t r : dense ? std::vector<size_t>{} : chosen) {
     for (const SampleSegment& g : out->catalog[r].seg) {
       for (int32_t i = 0; i < g.count; ++i) {
         if (rng.below(3) != 0) continue;
-        SampleCounts& q = out->quantities[static_cast<size_t>(g.beg_card + i - 1)];
-        int kind = rng.below(100);
-        int copies = kind < 75 ? 1 : kind < 95 ? 2 : 3 + rng.below(2);
-        for (int c = 0; c < copies; ++c) ++q[static_cast<size_t>(pick_condition(rng))];
+        draw_copies(rng, &cards->held[g.beg_card + i]);
       }
     }
   }
@@ -404,23 +413,52 @@ void fill_collection(const SampleSources& src, SampleEdition* out) {
 }
 
 void compute_totals(SampleEdition* out) {
-  for (SampleSet& set : out->catalog) {
+  std::vector<SampleCounts> counts;
+  for (size_t r = 0; r < out->catalog.size(); ++r) {
+    SampleSet& set = out->catalog[r];
     set.total_value = 0;
     set.total_cards = 0;
-    for (const SampleSegment& g : set.seg) {
-      if (g.count == 0) continue;
-      bool complete = g.letter == 'C';
-      const std::vector<SampleValue>& values =
-          complete ? out->complete_values : out->values[static_cast<size_t>(g.letter - '1')];
-      const std::vector<SampleCounts>& counts = complete ? out->complete_quantities : out->quantities;
-      for (int32_t i = 0; i < g.count; ++i) {
-        const SampleCounts& q = counts[static_cast<size_t>(g.beg_card + i - 1)];
-        int64_t base = values[static_cast<size_t>(g.beg + i - 1)].base;
-        for (int k = 0; k < 5; ++k) {
-          set.total_cards += q[static_cast<size_t>(k)];
-          set.total_value += q[static_cast<size_t>(k)] * sample_copy_value(base, k);
-        }
+    auto add = [&set](const SampleCounts& q, int64_t base) {
+      for (int k = 0; k < 5; ++k) {
+        set.total_cards += q[static_cast<size_t>(k)];
+        set.total_value += q[static_cast<size_t>(k)] * sample_copy_value(base, k);
       }
+    };
+    if (!is_regular(set)) {
+      const SampleSegment& g = set.seg[0];
+      for (int32_t i = 0; i < g.count; ++i)
+        add(out->complete_quantities[static_cast<size_t>(g.beg_card + i - 1)],
+            out->complete_values[static_cast<size_t>(g.beg + i - 1)].base);
+      continue;
+    }
+    out->cards->counts_of(*out, r, &counts);
+    const std::vector<SampleValue>& of_set = out->cards->of_source_set[r % out->cards->source_sets];
+    for (size_t pos = 0; pos < counts.size(); ++pos) add(counts[pos], of_set[pos].base);
+  }
+}
+
+// The regular tables in memory, from the cards set by set.
+void lay_out_tables(SampleEdition* e) {
+  std::vector<SampleCounts> counts;
+  std::vector<SampleValue> values;
+  e->quantities.assign(static_cast<size_t>(e->quantity_records), SampleCounts{});
+  e->values.assign(e->value_records.size(), {});
+  for (size_t t = 0; t < e->values.size(); ++t) e->values[t].reserve(static_cast<size_t>(e->value_records[t]));
+  for (size_t r = 0; r < e->catalog.size(); ++r) {
+    const SampleSet& set = e->catalog[r];
+    if (!is_regular(set)) continue;
+    e->cards->counts_of(*e, r, &counts);
+    size_t pos = 0;
+    for (const SampleSegment& g : set.seg)
+      for (int32_t i = 0; i < g.count; ++i) e->quantities[static_cast<size_t>(g.beg_card + i - 1)] = counts[pos++];
+  }
+  for (size_t k = 0; k < 3; ++k) {
+    for (size_t r = 0; r < e->catalog.size(); ++r) {
+      const SampleSegment& g = e->catalog[r].seg[k];
+      if (g.count == 0 || !is_regular(e->catalog[r])) continue;
+      e->cards->values_of(*e, r, k, &values);
+      std::vector<SampleValue>& table = e->values[static_cast<size_t>(g.letter - '1')];
+      table.insert(table.end(), values.begin(), values.end());
     }
   }
 }
@@ -462,6 +500,40 @@ int64_t sample_copy_value(int64_t base, int condition) {
   return scaled >= 0 ? scaled / 100 : -((-scaled + 99) / 100);
 }
 
+void SampleCards::counts_of(const SampleEdition& e, size_t r, std::vector<SampleCounts>* out) const {
+  const SampleSet& set = e.catalog[r];
+  out->assign(static_cast<size_t>(set.cards()), SampleCounts{});
+  if (dense) {
+    Rng rng{0xDE45E000ull + r * 0x2545F4914F6CDD1Dull};
+    for (SampleCounts& q : *out)
+      if (rng.below(3) == 0) draw_copies(rng, &q);
+  }
+  size_t pos = 0;
+  for (const SampleSegment& g : set.seg) {
+    if (g.count == 0) continue;
+    const int64_t first = g.beg_card, end = first + g.count;
+    if (!dense) {
+      for (auto it = held.lower_bound(first); it != held.end() && it->first < end; ++it)
+        (*out)[pos + static_cast<size_t>(it->first - first)] = it->second;
+    }
+    // Nobody owned the gained cards before the old table was written.
+    if (e.old_football_layout) {
+      for (int64_t q = first; q < end; ++q)
+        if (in_gained_run(q)) (*out)[pos + static_cast<size_t>(q - first)] = SampleCounts{};
+    }
+    pos += static_cast<size_t>(g.count);
+  }
+}
+
+void SampleCards::values_of(const SampleEdition& e, size_t r, size_t k, std::vector<SampleValue>* out) const {
+  const SampleSet& set = e.catalog[r];
+  size_t offset = 0;
+  for (size_t j = 0; j < k; ++j) offset += static_cast<size_t>(set.seg[j].count);
+  const std::vector<SampleValue>& of_set = of_source_set[r % source_sets];
+  const auto from = of_set.begin() + static_cast<std::ptrdiff_t>(offset);
+  out->assign(from, from + set.seg[k].count);
+}
+
 bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptions& opt, SampleEdition* out,
                   std::string* error) {
   if (opt.scale < 1 || opt.scale > kMaxSampleScale)
@@ -481,8 +553,9 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
     }
   }
   if (!build_names(src, lay, &e, error)) return false;
-  build_catalog(src, lay, ed, opt.scale, bases, &e);
-  set_ranges(&e);
+  auto cards = std::make_shared<SampleCards>();
+  build_catalog(src, lay, ed, opt.scale, bases, &e, cards.get());
+  set_ranges(*cards, &e);
   if (!build_complete_sets(src, ed, bases, &e, error)) return false;
   size_t rising = 0;
   for (const SourceStar& s : src.stars) rising += s.rising ? 1 : 0;
@@ -493,19 +566,16 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
     }
   }
   if (!find_work_set(&e, error) || !check_limits(e, error)) return false;
-  const int64_t records = static_cast<int64_t>(e.quantities.size());
+  const int64_t records = e.quantity_records;
   if (ambiguous_football_length(ed.number, records))
     return fail(error, "a football quantity table of " + std::to_string(records) +
                            " records would be taken for one of the old layout");
   e.old_football_layout = ships_old_football_layout(ed.number, records);
   if (e.old_football_layout) e.cardssize = kFootballCardsSize;
-  if (opt.demo) fill_collection(src, &e);
-  // Nobody owned the gained cards before the old table was written.
-  if (e.old_football_layout) {
-    for (size_t i = 0; i < e.quantities.size(); ++i)
-      if (in_gained_run(static_cast<int64_t>(i) + 1)) e.quantities[i] = SampleCounts{};
-  }
+  if (opt.demo || opt.dense) fill_collection(src, opt.dense, cards.get(), &e);
+  e.cards = std::move(cards);
   compute_totals(&e);
+  if (opt.tables_in_memory) lay_out_tables(&e);
   *out = std::move(e);
   return true;
 }

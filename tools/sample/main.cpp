@@ -1,9 +1,10 @@
 // talhnd_sample: writes a ready program directory with a sample edition.
 //
-//   talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]
+//   talhnd_sample <dir> [--scale k] [--demo [dense]] [--edition n] [--data folder] [--force]
 //   talhnd_sample <dir> --check [--edition n]
 //
-// --scale multiplies the catalogue for benchmarks, --demo fills a collection,
+// --scale multiplies the catalogue for benchmarks, --demo fills a collection
+// (--demo dense: a third of the cards of every set),
 // --edition picks the edition whose file names are used (default: this
 // build's), --data the folder holding the sport folders. A directory that
 // already holds a catalogue is left alone unless --force is given, so a
@@ -28,7 +29,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: talhnd_sample <dir> [--scale k] [--demo] [--edition n] [--data folder] [--force]\n"
+    "usage: talhnd_sample <dir> [--scale k] [--demo [dense]] [--edition n] [--data folder] [--force]\n"
     "       talhnd_sample <dir> --check [--edition n]\n";
 
 // A wrong command line: the usage on standard error, status 2.
@@ -44,6 +45,7 @@ int help() {
       "Writes a ready program directory with the sample edition's tables into <dir>.\n"
       "  --scale k      the catalogue k times over (for benchmarks)\n"
       "  --demo         a sample collection: cards held and a personal file\n"
+      "  --demo dense   a collection holding a third of the cards of every set\n"
       "  --edition n    1 baseball, 2 football, 3 hockey, 4 basketball (default: this build's)\n"
       "  --data folder  the folder holding the sports' source lists\n"
       "  --force        replace a collection already in <dir>\n"
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
       return help();
     } else if (a == "--demo") {
       opt.demo = true;
+      if (i + 1 < argc && std::string(argv[i + 1]) == "dense") {
+        opt.dense = true;
+        ++i;
+      }
     } else if (a == "--force") {
       force = true;
     } else if (a == "--check") {
@@ -118,6 +124,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   SampleEdition e;
+  // The large tables are streamed from the cards as they are written: the
+  // memory stays that of the catalogue whatever the scale.
+  opt.tables_in_memory = false;
   if (!build_sample(src, *ed, opt, &e, &error)) {
     std::fprintf(stderr, "talhnd_sample: %s\n", error.c_str());
     return 1;
@@ -138,6 +147,7 @@ int main(int argc, char** argv) {
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("%s: %zu sets, %zu cards, %zu names, %s, written in %.2f s\n", dir.c_str(), e.catalog.size(),
-              e.quantities.size(), e.players.size(), opt.demo ? "sample collection" : "empty collection", seconds);
+              static_cast<size_t>(e.quantity_records), e.players.size(),
+              opt.dense ? "dense collection" : opt.demo ? "sample collection" : "empty collection", seconds);
   return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,41 @@ struct SamplePersonal {
   int64_t cents = 0;
 };
 
+struct SampleEdition;
+
+// The cards of the regular sets, produced set by set: the writer streams the
+// value and quantity tables from here, so that a hundredfold catalogue (1.5
+// million cards) is written without being held.
+struct SampleCards {
+  size_t source_sets = 0;
+  // Name record and base value of each card of each source set; catalogue
+  // record r repeats source set r % source_sets.
+  std::vector<std::vector<SampleValue>> of_source_set;
+  // The demo collection: counts by quantity record (a dozen sets only).
+  std::map<int64_t, SampleCounts> held;
+  // The dense collection: a share of every regular set's cards, drawn for
+  // each set from a generator seeded by its catalogue record.
+  bool dense = false;
+
+  // The counts of catalogue record r's cards (a regular set), segment after
+  // segment, into `out` (resized to the set's cards).
+  void counts_of(const SampleEdition& e, size_t r, std::vector<SampleCounts>* out) const;
+  // Catalogue record r's cards of segment k as its value table holds them.
+  void values_of(const SampleEdition& e, size_t r, size_t k, std::vector<SampleValue>* out) const;
+};
+
 struct SampleEdition {
   const Edition* edition = nullptr;
   std::vector<SampleSet> catalog;               // regular sets, then the complete-sets entry
+  // The value and quantity tables of the regular sets, filled only when the
+  // options ask for them in memory (the writer reads `cards`).
   std::vector<std::vector<SampleValue>> values;  // value tables "1", "2", "3"
+  std::vector<SampleCounts> quantities;
+  std::shared_ptr<const SampleCards> cards;
+  std::vector<int64_t> value_records;  // records of value tables "1", "2", "3"
+  int64_t quantity_records = 0;        // of the regular quantity table, new layout
   std::vector<SampleValue> complete_values;
-  std::vector<SampleCounts> quantities, complete_quantities;
+  std::vector<SampleCounts> complete_quantities;
   std::vector<SampleName> players;    // players, then the records that are not players
   std::vector<SampleName> set_names;
   std::vector<SampleName> stars;      // 20 rising, 20 falling
@@ -79,6 +110,13 @@ struct SampleEdition {
 struct SampleOptions {
   int scale = 1;     // copies of the catalogue
   bool demo = false;  // fill a collection
+  // With demo: a fixed share (one card in three) of every regular set's
+  // cards held, instead of a dozen sets, for measurements on a collector who
+  // owns cards in every set.
+  bool dense = false;
+  // The regular value and quantity tables laid out in memory as well (for
+  // tests that look at them); the generator program leaves them out.
+  bool tables_in_memory = true;
 };
 
 // The largest scale whose shifted set years still fit four digits.

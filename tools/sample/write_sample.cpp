@@ -81,7 +81,7 @@ bool write_edition_config(const SampleEdition& e, const std::string& dir, std::s
     t.number(beg[k] + 2, g.count);
   }
   t.number(14, s.pctval);
-  t.number(15, static_cast<double>(e.cardssize > 0 ? e.cardssize : static_cast<int64_t>(e.quantities.size())));
+  t.number(15, static_cast<double>(e.cardssize > 0 ? e.cardssize : e.quantity_records));
   t.number(16, static_cast<double>(e.complete_quantities.size()));
   t.number(17, s.maxcards);
   t.number(18, s.year);
@@ -122,30 +122,75 @@ bool write_catalog(const SampleEdition& e, const std::string& dir, std::string* 
   return true;
 }
 
-bool write_values(const std::string& path, const std::vector<SampleValue>& values, bool complete,
-                  std::string* error) {
-  Filler t(path, value_file_fields(complete), error);
+bool append_value(Filler& t, const SampleValue& v, bool complete) {
+  t.number(0, v.player);
+  t.number(1, static_cast<double>(v.base));
+  if (complete) t.number(2, v.old_player);
+  return t.append();
+}
+
+bool write_complete_values(const std::string& path, const std::vector<SampleValue>& values, std::string* error) {
+  Filler t(path, value_file_fields(true), error);
   if (!t.ok()) return false;
-  for (const SampleValue& v : values) {
-    t.number(0, v.player);
-    t.number(1, static_cast<double>(v.base));
-    if (complete) t.number(2, v.old_player);
-    if (!t.append()) return false;
+  for (const SampleValue& v : values)
+    if (!append_value(t, v, true)) return false;
+  return true;
+}
+
+// Value table "1" + t, streamed segment by segment in the order the table
+// holds them: every set's segment 1, then the segments 2, then the 3s.
+bool write_regular_values(const SampleEdition& e, size_t t, const std::string& path, std::string* error) {
+  Filler table(path, value_file_fields(false), error);
+  if (!table.ok()) return false;
+  const char letter = static_cast<char>('1' + t);
+  std::vector<SampleValue> values;
+  for (size_t k = 0; k < 3; ++k) {
+    for (size_t r = 0; r < e.catalog.size(); ++r) {
+      const SampleSegment& g = e.catalog[r].seg[k];
+      if (g.count == 0 || g.letter != letter) continue;
+      e.cards->values_of(e, r, k, &values);
+      for (const SampleValue& v : values)
+        if (!append_value(table, v, false)) return false;
+    }
   }
   return true;
 }
 
 // A card without copies is a blank record, as the program's own padding leaves it.
-bool write_quantities(const std::string& path, const std::vector<SampleCounts>& counts, std::string* error) {
+bool append_counts(Filler& t, const SampleCounts& q) {
+  bool any = q[0] || q[1] || q[2] || q[3] || q[4];
+  for (size_t k = 0; k < 5; ++k) {
+    if (any) t.number(k, q[k]);
+    else t.blank(k);
+  }
+  return t.append();
+}
+
+bool write_complete_quantities(const std::string& path, const std::vector<SampleCounts>& counts, std::string* error) {
   Filler t(path, quantity_file_fields(), error);
   if (!t.ok()) return false;
-  for (const SampleCounts& q : counts) {
-    bool any = q[0] || q[1] || q[2] || q[3] || q[4];
-    for (size_t k = 0; k < 5; ++k) {
-      if (any) t.number(k, q[k]);
-      else t.blank(k);
+  for (const SampleCounts& q : counts)
+    if (!append_counts(t, q)) return false;
+  return true;
+}
+
+// The regular quantity table streamed set after set; the football edition's
+// old layout leaves the gained runs out.
+bool write_regular_quantities(const SampleEdition& e, const std::string& path, std::string* error) {
+  Filler t(path, quantity_file_fields(), error);
+  if (!t.ok()) return false;
+  std::vector<SampleCounts> counts;
+  for (size_t r = 0; r < e.catalog.size(); ++r) {
+    const SampleSet& set = e.catalog[r];
+    if (set.seg[0].letter == 'C') continue;
+    e.cards->counts_of(e, r, &counts);
+    size_t pos = 0;
+    for (const SampleSegment& g : set.seg) {
+      for (int32_t i = 0; i < g.count; ++i, ++pos) {
+        if (e.old_football_layout && in_gained_run(int64_t{g.beg_card} + i)) continue;
+        if (!append_counts(t, counts[pos])) return false;
+      }
     }
-    if (!t.append()) return false;
   }
   return true;
 }
@@ -211,12 +256,11 @@ bool write_sample(const SampleEdition& e, const std::string& dir_in, std::string
   bool keep_user_config = std::filesystem::exists(dir + user_config_name());
   bool ok = (keep_user_config || write_user_config(e, dir, error)) && write_edition_config(e, dir, error) &&
             write_catalog(e, dir, error);
-  for (size_t t = 0; ok && t < e.values.size(); ++t)
-    ok = write_values(dir + value_file_name(static_cast<char>('1' + t), ed), e.values[t], false, error);
-  ok = ok && write_values(dir + value_file_name('C', ed), e.complete_values, true, error) &&
-       write_quantities(dir + quantity_name(false, ed),
-                        e.old_football_layout ? to_old_football_layout(e.quantities) : e.quantities, error) &&
-       write_quantities(dir + quantity_name(true, ed), e.complete_quantities, error) &&
+  for (size_t t = 0; ok && t < e.value_records.size(); ++t)
+    ok = write_regular_values(e, t, dir + value_file_name(static_cast<char>('1' + t), ed), error);
+  ok = ok && write_complete_values(dir + value_file_name('C', ed), e.complete_values, error) &&
+       write_regular_quantities(e, dir + quantity_name(false, ed), error) &&
+       write_complete_quantities(dir + quantity_name(true, ed), e.complete_quantities, error) &&
        write_names(dir + player_table_name(ed), e.players, error) &&
        write_names(dir + set_name_table_name(ed), e.set_names, error) &&
        write_stars(dir + stars_table_name(ed), e.stars, error) && write_personal(e, dir, error);

@@ -3,6 +3,7 @@
 // costs little more than reading the file, instead of a positioning and a
 // parse per field and record.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -54,9 +55,15 @@ bool blank_or_zero_bytes(const uint8_t* p, size_t n) {
 }
 
 // Where the first byte other than a blank or a zero lies in p[from..n), n
-// when there is none: looked for in stretches of 4 KiB, then within the
-// stretch that holds it 64 bytes at a time, then byte by byte.
+// when there is none. The 64 bytes from `from` are looked at first (a walk
+// through a collection that holds many cards finds one there), then the
+// stretch is passed 4 KiB at a time, and the one that holds the byte is
+// narrowed down 64 bytes at a time, then byte by byte.
 size_t first_other_byte(const uint8_t* p, size_t n, size_t from) {
+  if (from < n && !blank_or_zero_bytes(p + from, std::min(size_t{64}, n - from))) {
+    while (((p[from] | 0x10u) ^ 0x30u) == 0) ++from;
+    return from;
+  }
   for (size_t size : {size_t{4096}, size_t{64}, size_t{1}}) {
     while (from < n && blank_or_zero_bytes(p + from, std::min(size, n - from))) from += size;
     if (from >= n) return n;
@@ -74,7 +81,7 @@ const uint8_t* bulk_records(Table& t, int32_t first, int32_t n, bool ahead) {
     return t.block.data() + static_cast<size_t>(first - t.block_first) * len;
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   const int32_t want = ahead ? std::min(std::max(n, step), t.count - first + 1) : n;
-  t.block.resize(static_cast<size_t>(want) * len);
+  dbf_size_block(t.block, static_cast<size_t>(want) * len);
   t.block_n = 0;
   size_t got = 0;
   const bool ok = file_pread(t.fd, t.block.data(), t.block.size(), dbf_record_offset(t, first), &got);
@@ -124,7 +131,82 @@ bool fields_hold_digits(const uint8_t* rec, const FieldPlaces& places) {
   return false;
 }
 
+// Whether record `first` lies in the read-ahead block or at most `step`
+// records past its end: a walk that reads runs one after the other.
+bool follows_block(const Table& t, int32_t first, int32_t step) {
+  return t.block_n > 0 && first >= t.block_first && first <= t.block_first + t.block_n + step;
+}
+
+// Where one-character fields lie within eight bytes of a record: the first
+// byte's place, and a mask of the fields' bytes in a little-endian word
+// loaded from there.
+struct ByteWindow {
+  bool usable = false;
+  size_t start = 0;
+  uint64_t mask = 0;
+};
+
+ByteWindow byte_window(const FieldPlaces& places) {
+  ByteWindow w;
+  if (std::endian::native != std::endian::little || places.count == 0) return w;
+  int lo = places.offset[0], hi = places.offset[0];
+  for (int j = 0; j < places.count; ++j) {
+    lo = std::min(lo, places.offset[j]);
+    hi = std::max(hi, places.offset[j]);
+  }
+  if (hi - lo >= 8) return w;
+  w.usable = true;
+  w.start = static_cast<size_t>(lo);
+  for (int j = 0; j < places.count; ++j) w.mask |= uint64_t{0xFF} << (8 * (places.offset[j] - lo));
+  return w;
+}
+
+// One-character fields holding a digit or a blank, read without a branch on
+// which; false (nothing decided) when some byte is anything else.
+bool narrow_numbers(const uint8_t* rec, const FieldPlaces& places, double* row) {
+  bool plain = true;
+  for (int j = 0; j < places.count; ++j) {
+    const uint8_t c = rec[places.offset[j]];
+    const unsigned digit = static_cast<unsigned>(c) - '0';
+    plain = plain && (digit < 10 || c == ' ');
+    row[j] = digit < 10 ? static_cast<double>(digit) : 0.0;
+  }
+  return plain;
+}
+
 }  // namespace
+
+namespace {
+
+struct KeptBlock {
+  void* p = nullptr;
+  size_t bytes = 0;
+};
+constexpr int kKeptBlocks = 8;
+KeptBlock kept_blocks[kKeptBlocks];
+
+}  // namespace
+
+void* dbf_block_take(size_t bytes) {
+  for (KeptBlock& k : kept_blocks) {
+    if (k.p && k.bytes == bytes) {
+      void* p = k.p;
+      k = KeptBlock{};
+      return p;
+    }
+  }
+  return ::operator new(bytes);
+}
+
+void dbf_block_give(void* p, size_t bytes) {
+  for (KeptBlock& k : kept_blocks) {
+    if (!k.p) {
+      k = KeptBlock{p, bytes};
+      return;
+    }
+  }
+  ::operator delete(p);
+}
 
 int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
   Table* t = dbf_selected();
@@ -160,10 +242,13 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   const size_t len = static_cast<size_t>(t->rec_len);
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   // Through the same block as tbl_next_held, so that a run just looked at is
-  // not read from the file again; otherwise only the run is read.
+  // not read from the file again. A run that starts where the block ends, or
+  // a little past it (runs read one after the other through the table), is
+  // read ahead; one picked out elsewhere reads just itself.
+  const bool ahead = follows_block(*t, first, step);
   for (int32_t done = 0; done < n;) {
     const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, false);
+    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
     if (!recs) return -1;
     for (int32_t r = 0; r < want; ++r) {
       const uint8_t* rec = recs + static_cast<size_t>(r) * len;
@@ -173,4 +258,96 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
     done += want;
   }
   return std::max<int32_t>(n, 0);
+}
+
+int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at, double* out) {
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
+  // One-character fields (copy counts) are told by one byte each, and all
+  // of them at once when they lie within eight bytes of one another.
+  bool narrow = true;
+  for (int j = 0; j < nfields; ++j) narrow = narrow && places.width[j] == 1;
+  const ByteWindow window = narrow ? byte_window(places) : ByteWindow{};
+  const int32_t n = std::min(count, t->count - first + 1);
+  const size_t len = static_cast<size_t>(t->rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  int32_t found = 0;
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(*t, first + done, want, true);
+    if (!recs) return -1;
+    // Record by record, without a branch on what each holds (in a set
+    // partly held that is a coin toss the processor cannot learn): every
+    // record's place is written, and the count of those found moves on only
+    // past a record with a byte other than a blank or a zero.
+    const int32_t from = found;
+    int32_t r = 0;
+    if (window.usable) {
+      // The fields' bytes of a record in one load of eight; the load may
+      // reach into the next record, so the records whose load would pass
+      // the run's end are left to the loop below.
+      const size_t bytes = static_cast<size_t>(want) * len;
+      const auto loads = static_cast<int32_t>(bytes >= window.start + 8 ? (bytes - window.start - 8) / len + 1 : 0);
+      for (; r < loads; ++r) {
+        uint64_t w;
+        std::memcpy(&w, recs + static_cast<size_t>(r) * len + window.start, 8);
+        at[found] = done + r;
+        found += (((w | 0x1010101010101010ULL) ^ 0x3030303030303030ULL) & window.mask) != 0 ? 1 : 0;
+      }
+    }
+    if (narrow) {
+      for (; r < want; ++r) {
+        const uint8_t* rec = recs + static_cast<size_t>(r) * len;
+        unsigned other = 0;
+        for (int j = 0; j < nfields; ++j) other |= (rec[places.offset[j]] | 0x10u) ^ 0x30u;
+        at[found] = done + r;
+        found += other != 0 ? 1 : 0;
+      }
+    } else {
+      for (; r < want; ++r) {
+        at[found] = done + r;
+        found += fields_hold_digits(recs + static_cast<size_t>(r) * len, places) ? 1 : 0;
+      }
+    }
+    for (int32_t h = from; h < found; ++h) {
+      const uint8_t* rec = recs + static_cast<size_t>(at[h] - done) * len;
+      double* row = out + static_cast<size_t>(h) * static_cast<size_t>(nfields);
+      if (narrow && narrow_numbers(rec, places, row)) continue;
+      for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
+    }
+    done += want;
+  }
+  return found;
+}
+
+int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields, double* out) {
+  Table* t = dbf_selected();
+  if (!t || n <= 0 || nfields <= 0) return 0;
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
+  const int32_t last = first + at[n - 1];
+  if (first < 1 || at[0] < 0 || last > t->count) {
+    dbf_report(*t, "records from " + std::to_string(first) + " to " + std::to_string(last) + " are not all in the table");
+    return -1;
+  }
+  const size_t len = static_cast<size_t>(t->rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  // Runs that follow one another through the file are read ahead; a run
+  // picked out far from the last (a collection of a few sets) reads itself.
+  const bool ahead = follows_block(*t, first + at[0], step);
+  for (int32_t j = 0; j < n;) {
+    const int32_t from = first + at[j];
+    const int32_t span = std::min(step, last - from + 1);
+    const uint8_t* recs = bulk_records(*t, from, span, ahead);
+    if (!recs) return -1;
+    const int32_t end = t->block_first + t->block_n;  // the records the block holds
+    for (; j < n && first + at[j] < end; ++j) {
+      const uint8_t* rec = t->block.data() + static_cast<size_t>(first + at[j] - t->block_first) * len;
+      double* row = out + static_cast<size_t>(j) * static_cast<size_t>(nfields);
+      for (int f = 0; f < nfields; ++f) row[f] = number_at(rec + places.offset[f], places.width[f]);
+    }
+  }
+  return n;
 }

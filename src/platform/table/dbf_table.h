@@ -5,12 +5,56 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/table/dbf_header.h"
 #include "platform/table/field_info.h"
 #include "platform/table/ndx_file.h"
+
+// Memory of the read-ahead blocks. Not cleared when a block grows (a read
+// fills it at once), and a block's memory is kept when its table closes and
+// handed to the next block of the same size: a walk that opens its tables
+// anew each time (the update's run over the value and quantity tables) would
+// otherwise have the system map, clear and fault in fresh pages for every
+// opening. At most a few blocks are kept.
+void* dbf_block_take(size_t bytes);
+void dbf_block_give(void* p, size_t bytes);
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}
+  T* allocate(size_t n) { return static_cast<T*>(dbf_block_take(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { dbf_block_give(p, n * sizeof(T)); }
+  // Growing leaves the new bytes as they are: the read that follows fills them.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const BlockAllocator&, const BlockAllocator&) { return true; }
+};
+using BlockBytes = std::vector<uint8_t, BlockAllocator<uint8_t>>;
+
+// Sizes the block for `bytes`, its room rounded up to 64 KiB so that blocks
+// come in a few sizes that the kept memory matches.
+inline void dbf_size_block(BlockBytes& block, size_t bytes) {
+  constexpr size_t kStep = 64 * 1024;
+  if (block.capacity() < bytes) {
+    BlockBytes fresh;
+    fresh.reserve((bytes + kStep - 1) / kStep * kStep);
+    block.swap(fresh);
+  }
+  block.resize(bytes);
+}
 
 struct OpenIndex {
   int ref = -1;
@@ -36,7 +80,7 @@ struct Table {
   int32_t recno = 0;         // current record; count + 1 on the blank record past the end
 
   // Read-ahead of consecutive records for scans; dropped by every write.
-  std::vector<uint8_t> block;
+  BlockBytes block;
   int32_t block_first = 0;
   int32_t block_n = 0;
   int32_t last_read = 0;

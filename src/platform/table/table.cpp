@@ -187,7 +187,7 @@ const uint8_t* dbf_read_record(Table& t, int32_t recno) {
     first = std::max(1, recno - per_block + 1);
     n = recno - first + 1;
   }
-  t.block.resize(static_cast<size_t>(n) * len);
+  dbf_size_block(t.block, static_cast<size_t>(n) * len);
   size_t got = 0;
   t.block_n = 0;
   bool ok = file_pread(t.fd, t.block.data(), t.block.size(), dbf_record_offset(t, first), &got);

@@ -81,6 +81,23 @@ int fld_decimals(int field);
 // large table finds the next held record once for all the runs before it.
 [[nodiscard]] int32_t tbl_next_held(int32_t first, const int* fields, int nfields);
 
+// Records first..first+count-1 of the selected table that may hold a number
+// other than 0 in `fields[0..nfields)` (told from the bytes as tbl_next_held
+// tells them): their places in the run (record - first, ascending) into
+// at[], their fields' numbers into out[j * nfields + f] as tbl_read_numbers
+// reads them. The file is read ahead in large blocks, so that a walk over
+// consecutive runs reads it once and parses only the records that hold
+// something. Records past the end read blank. Returns how many were found,
+// -1 after reporting a failure. The buffer and position stay.
+int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at, double* out);
+
+// The numeric fields of records first + at[0..n) (at ascending, each record
+// within the table) into out[j * nfields + f], as tbl_read_numbers reads
+// them. A run that starts where the last one ended, or a little past it, is
+// read ahead in large blocks; one far from it reads just its own records.
+// Returns n, -1 after reporting a failure. The buffer and position stay.
+int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields, double* out);
+
 // Indexes of the selected table. The latest opened or created index orders it.
 [[nodiscard]] int idx_open(const std::string& name);  // reference >= 0, negative on failure
 int idx_close(int ref);
