@@ -201,9 +201,9 @@ inline void gather(const std::string& operation, int scale, double wall_ms, doub
     return std::string(t);
   };
   const std::string rate = records > 0 && wall_ms > 0 ? num(records / (wall_ms / 1000), 0) : "-";
-  std::printf("GATHER\t%s\t%s\t%s\t%s\t%s\t%s\n", operation.c_str(), scale > 0 ? std::to_string(scale).c_str() : "-",
-              num(wall_ms, 3).c_str(), rate.c_str(), peak_kb > 0 ? std::to_string(peak_kb).c_str() : "-",
-              num(floor, 3).c_str());
+  std::printf("GATHER\t%s\t%s\t%s\t%s\t%s\t%s\n", operation.c_str(),
+              scale > 0 ? std::to_string(scale).c_str() : "-", num(wall_ms, 3).c_str(), rate.c_str(),
+              peak_kb > 0 ? std::to_string(peak_kb).c_str() : "-", num(floor, 3).c_str());
   std::fflush(stdout);
 }
 
@@ -240,12 +240,14 @@ bool in_child(Fn&& fn, Result* result, long* peak_kb) {
 // memory is not counted as the measurement's, and removed afterwards. False,
 // after saying which scale, when a step failed.
 template <typename Figures, typename Measure, typename Report>
-bool each_scale(const fs::path& root, Collection collection, const char* tool, Measure measure, Report report) {
+bool each_scale(const fs::path& root, Collection collection, const char* tool, Measure measure,
+                Report report) {
   for (int scale : {1, 10, 100}) {
     const fs::path dir = root / ("scale" + std::to_string(scale));
     Figures f{};
     long peak = 0;
-    if (!generate_sample(dir, scale, collection, tool) || !in_child([&] { return measure(dir); }, &f, &peak)) {
+    if (!generate_sample(dir, scale, collection, tool) ||
+        !in_child([&] { return measure(dir); }, &f, &peak)) {
       std::fprintf(stderr, "the scale %d run failed\n", scale);
       return false;
     }

@@ -41,8 +41,7 @@ inline double visit_us(void (*screen)(), const std::string& script) {
   auto t0 = std::chrono::steady_clock::now();
   try {
     screen();
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   auto t1 = std::chrono::steady_clock::now();
   tbl_close_all();
   return std::chrono::duration<double, std::micro>(t1 - t0).count();

@@ -10,8 +10,11 @@
 
 namespace {
 
-const FieldList kFields = {{"NAME", 'C', 20, 0, 1}, {"YEAR", 'N', 4, 0, 21}, {"PRICE", 'N', 9, 2, 25},
-                           {"BORN", 'D', 8, 0, 34}, {"OWNED", 'L', 1, 0, 42}};
+const FieldList kFields = {{"NAME", 'C', 20, 0, 1},
+                           {"YEAR", 'N', 4, 0, 21},
+                           {"PRICE", 'N', 9, 2, 25},
+                           {"BORN", 'D', 8, 0, 34},
+                           {"OWNED", 'L', 1, 0, 42}};
 const char kFilled[] = " Wayne Gretzky       1961  1234.5619610126T";
 const char kBlank[] = "                                           ";
 

@@ -14,11 +14,11 @@
 #include "bench/bench_support.h"
 #include "cards/card_table.h"
 #include "core/card_memory.h"
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "platform/dos/file_io.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
@@ -94,16 +94,17 @@ void measure(const char* label, int runs, int scale, const std::string& suffix, 
     load_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
     save_ms += std::chrono::duration<double, std::milli>(t3 - t2).count();
   }
-  std::printf("| %-34s | %5d | %8.3f | %6lld | %6ld | %8.3f | %7lld | %7ld | %7ld |\n", label, set_card_count(),
-              load_ms / runs, static_cast<long long>(load_io.records_read), load_reads / runs, save_ms / runs,
-              static_cast<long long>(save_io.records_written), save_reads / runs, save_writes / runs);
+  std::printf("| %-34s | %5d | %8.3f | %6lld | %6ld | %8.3f | %7lld | %7ld | %7ld |\n", label,
+              set_card_count(), load_ms / runs, static_cast<long long>(load_io.records_read),
+              load_reads / runs, save_ms / runs, static_cast<long long>(save_io.records_written),
+              save_reads / runs, save_writes / runs);
   // Records: the value, name and quantity records one load reads; one save
   // writes a quantity record per card and reads none.
   const std::string what = std::string(label).rfind("largest", 0) == 0 ? "largest sample set" : label;
-  bench::gather("set load, " + what + suffix, scale, load_ms / runs, static_cast<double>(load_io.records_read),
-                bench::peak_rss_kb(), floors.load_ms);
-  bench::gather("set save, " + what + suffix, scale, save_ms / runs, static_cast<double>(save_io.records_written),
-                bench::peak_rss_kb(), floors.save_ms);
+  bench::gather("set load, " + what + suffix, scale, load_ms / runs,
+                static_cast<double>(load_io.records_read), bench::peak_rss_kb(), floors.load_ms);
+  bench::gather("set save, " + what + suffix, scale, save_ms / runs,
+                static_cast<double>(save_io.records_written), bench::peak_rss_kb(), floors.save_ms);
 }
 
 // A catalogue record of its own for a set the bench makes up, so that the
@@ -145,7 +146,8 @@ int run_scale(int scale, int runs, bool dense) {
   opt.scale = scale;
   opt.tables_in_memory = false;
   if (!load_sample_sources(std::string(TH_SAMPLE_DATA_DIR) + "/hockey", &src, &why) ||
-      !build_sample(src, current_edition(), opt, &sample, &why) || !write_sample(sample, dir.string(), &why)) {
+      !build_sample(src, current_edition(), opt, &sample, &why) ||
+      !write_sample(sample, dir.string(), &why)) {
     std::fprintf(stderr, "sample: %s\n", why.c_str());
     return 1;
   }
@@ -196,7 +198,8 @@ int run_scale(int scale, int runs, bool dense) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-  std::printf("| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
+  std::printf(
+      "| set | cards | load ms | records read | preads | save ms | records written | preads | pwrites |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (bool dense : {false, true})
     for (int scale : {1, 10, 100})

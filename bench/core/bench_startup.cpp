@@ -4,9 +4,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
 
@@ -29,7 +29,8 @@ Figures measure(const bench::fs::path& dir) {
                      wn_startup();
                      start_up(1, argv);
                    }
-                 }) / kRuns;
+                 }) /
+                 kRuns;
   f.floor = bench::floor_ms({{user_config_name()}, {edition_config_name()}});
   return f;
 }
@@ -41,8 +42,8 @@ int main() {
   std::printf("%-34s %6s %12s %12s %10s\n", "operation", "scale", "us per run", "peak RSS KB", "floor us");
   const bool ok = bench::each_scale<Figures>(
       root.path(), false, TH_SAMPLE_TOOL, measure, [](int scale, const Figures& f, long peak) {
-        std::printf("%-34s %6d %12.1f %12ld %10.1f\n", "start-up to the first main screen", scale, f.ms_per_run * 1000,
-                    peak, f.floor * 1000);
+        std::printf("%-34s %6d %12.1f %12ld %10.1f\n", "start-up to the first main screen", scale,
+                    f.ms_per_run * 1000, peak, f.floor * 1000);
         // Records: the two configuration tables' one record each.
         bench::gather("start-up to the first main screen", scale, f.ms_per_run, 2, peak, f.floor);
       });

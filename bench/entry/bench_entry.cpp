@@ -14,10 +14,10 @@
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
 #include "cards/card_table.h"
-#include "editions/data_files.h"
 #include "core/card_memory.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "entry/full_screen_entry.h"
 #include "platform/table/table.h"
 #include "platform/textwin/scripted_front_end.h"
@@ -52,29 +52,55 @@ bool many_records(const std::string& name, const std::vector<FieldSpec>& fields,
 // Segment 1 is value and quantity records 1..1000, segment 2 lies 50 records
 // further on in both tables; a third of the cards are owned.
 bool write_tables() {
-  const std::string seg2_value = std::to_string(kSegment1 + 51), seg2_count = std::to_string(kCards - kSegment1);
-  const Texts set = {{"FILENAME", "1990-91 Big Set"}, {"FIRSTCARD", "1"},
-                     {"SETVALFIL1", "1"}, {"SETBEG1", "1"}, {"SETBEGCRD1", "1"}, {"SETNOCARD1", std::to_string(kSegment1)},
-                     {"SETVALFIL2", "1"}, {"SETBEG2", seg2_value}, {"SETBEGCRD2", seg2_value}, {"SETNOCARD2", seg2_count}};
-  Texts config = {{"FILENAME", "1990-91 Big Set"}, {"VALFILE1", "1"}, {"FIRSTCARD", "1"}, {"BEG_NO1", "1"},
-                  {"BEG_CARDS1", "1"}, {"NO_CARDS1", std::to_string(kSegment1)}, {"VALFILE2", "1"},
-                  {"BEG_NO2", seg2_value}, {"BEG_CARDS2", seg2_value}, {"NO_CARDS2", seg2_count},
-                  {"CARDSSIZE", "1800"}, {"CARDCSIZE", "40"}, {"MAXCARDS", "1724"}, {"YEAR", "1991"},
-                  {"SORTORDER", "1"}, {"PERSORT", "1"}};
+  const std::string seg2_value = std::to_string(kSegment1 + 51),
+                    seg2_count = std::to_string(kCards - kSegment1);
+  const Texts set = {{"FILENAME", "1990-91 Big Set"},
+                     {"FIRSTCARD", "1"},
+                     {"SETVALFIL1", "1"},
+                     {"SETBEG1", "1"},
+                     {"SETBEGCRD1", "1"},
+                     {"SETNOCARD1", std::to_string(kSegment1)},
+                     {"SETVALFIL2", "1"},
+                     {"SETBEG2", seg2_value},
+                     {"SETBEGCRD2", seg2_value},
+                     {"SETNOCARD2", seg2_count}};
+  Texts config = {{"FILENAME", "1990-91 Big Set"},
+                  {"VALFILE1", "1"},
+                  {"FIRSTCARD", "1"},
+                  {"BEG_NO1", "1"},
+                  {"BEG_CARDS1", "1"},
+                  {"NO_CARDS1", std::to_string(kSegment1)},
+                  {"VALFILE2", "1"},
+                  {"BEG_NO2", seg2_value},
+                  {"BEG_CARDS2", seg2_value},
+                  {"NO_CARDS2", seg2_count},
+                  {"CARDSSIZE", "1800"},
+                  {"CARDCSIZE", "40"},
+                  {"MAXCARDS", "1724"},
+                  {"YEAR", "1991"},
+                  {"SORTORDER", "1"},
+                  {"PERSORT", "1"}};
   const int records = kCards + 50;
   return one_record(user_config_name(), user_config_fields(),
-                    {{"PRINTER", "SCRN"}, {"DATADIR", "C"}, {"FSDOLLARS", "1"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}}) &&
+                    {{"PRINTER", "SCRN"},
+                     {"DATADIR", "C"},
+                     {"FSDOLLARS", "1"},
+                     {"PRTFILE", "REPORT"},
+                     {"FF", "Y"}}) &&
          one_record(edition_config_name(), edition_config_fields(), config) &&
          one_record(catalog_name(), set_catalog_fields(), set) &&
-         many_records(value_file_name('1'), value_file_fields(false), records,
-                      [](int i) {
-                        bench::need(fld_replace(fld_ref("PLAYER"), static_cast<double>(i)) == 0, "fld_replace");
-                        bench::need(fld_replace(fld_ref("BASE"), static_cast<double>(5 + (i * 37) % 5000)) == 0, "fld_replace");
-                      }) &&
+         many_records(
+             value_file_name('1'), value_file_fields(false), records,
+             [](int i) {
+               bench::need(fld_replace(fld_ref("PLAYER"), static_cast<double>(i)) == 0, "fld_replace");
+               bench::need(fld_replace(fld_ref("BASE"), static_cast<double>(5 + (i * 37) % 5000)) == 0,
+                           "fld_replace");
+             }) &&
          many_records(player_table_name(), player_table_fields(), records,
                       [](int i) {
                         bench::need(fld_replace(fld_ref("FNAME"), "Player") == 0, "fld_replace");
-                        bench::need(fld_replace(fld_ref("LNAME"), "Number" + std::to_string(i)) == 0, "fld_replace");
+                        bench::need(fld_replace(fld_ref("LNAME"), "Number" + std::to_string(i)) == 0,
+                                    "fld_replace");
                         bench::need(fld_replace(fld_ref("SCARDNO"), "    ") == 0, "fld_replace");
                       }) &&
          many_records(quantity_name(false), quantity_file_fields(), 1800, [](int i) {
@@ -103,7 +129,8 @@ int main() {
   const double open = best_visit("");
   const double line = (best_visit(repeated("g{Down}", kLines)) - open) / kLines;
   const double pgdn = (best_visit(repeated("{PgDn}", kPages)) - open) / kPages;
-  const double pgup = (best_visit(repeated("{PgDn}", kPages) + repeated("{PgUp}", kPages)) - open) / kPages - pgdn;
+  const double pgup =
+      (best_visit(repeated("{PgDn}", kPages) + repeated("{PgUp}", kPages)) - open) / kPages - pgdn;
   const double search = best_visit("{F2}{Down}{Enter}zzz{Enter}x") - open;
   const double save = best_visit("{Esc}") - open;
   std::printf("%-52s %12.2f\n", "load the set and draw page 1", open / 1000);

@@ -39,8 +39,9 @@ bool write_price_list(const fs::path& dir, const fs::path& out) {
     if (fld_str(valfil)[0] == 'C') continue;
     std::string set = fld_str(name);
     set.erase(set.find_last_not_of(' ') + 1);
-    const int n = static_cast<int>(fld_double(counts[0]) + (fld_double(counts[1]) > 0 ? fld_double(counts[1]) : 0) +
-                                   (fld_double(counts[1]) > 0 && fld_double(counts[2]) > 0 ? fld_double(counts[2]) : 0));
+    const int n = static_cast<int>(
+        fld_double(counts[0]) + (fld_double(counts[1]) > 0 ? fld_double(counts[1]) : 0) +
+        (fld_double(counts[1]) > 0 && fld_double(counts[2]) > 0 ? fld_double(counts[2]) : 0));
     const int from = static_cast<int>(fld_double(first));
     for (int c = 0; c < n && lines < kPriceLines; ++c, ++lines)
       csv << '"' << set << "\"," << from + c << "," << (lines % 900) / 100 << "." << lines % 100 << "\n";
@@ -53,7 +54,8 @@ bool write_price_list(const fs::path& dir, const fs::path& out) {
 void write_checklist(const fs::path& out) {
   std::ofstream csv(out);
   csv << "Card #,Player,Value\n";
-  for (int c = 1; c <= kChecklistCards; ++c) csv << c << ",First" << c << " Last" << c << "," << c % 40 << ".50\n";
+  for (int c = 1; c <= kChecklistCards; ++c)
+    csv << c << ",First" << c << " Last" << c << "," << c % 40 << ".50\n";
 }
 
 // Best of kRuns imports, each on a fresh copy of the edition (the copy untimed).
@@ -76,7 +78,8 @@ double time_import(const fs::path& edition, const fs::path& work, std::vector<st
           for (std::string& a : full) argv.push_back(a.data());
           argv.push_back(nullptr);
           int status = 1;
-          const double t = bench::time_ms([&] { status = run_import(static_cast<int>(full.size()), argv.data()); });
+          const double t =
+              bench::time_ms([&] { status = run_import(static_cast<int>(full.size()), argv.data()); });
           return status == 0 ? t : -1.0;
         },
         &ms, &peak);
@@ -100,7 +103,8 @@ double rewrite_floor_ms(const fs::path& dir, const std::vector<std::string>& nam
         got += static_cast<size_t>(r);
       ::close(in);
       const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (::write(out, bytes.data(), got) != static_cast<ssize_t>(got)) std::fprintf(stderr, "floor write short\n");
+      if (::write(out, bytes.data(), got) != static_cast<ssize_t>(got))
+        std::fprintf(stderr, "floor write short\n");
       ::fsync(out);
       ::close(out);
       fs::remove(to);
@@ -123,9 +127,9 @@ int main() {
   const fs::path work = root.path() / "work";
 
   const double price_ms = time_import(edition, work, {"prices", prices.string()});
-  const double price_floor = rewrite_floor_ms(
-      edition, {catalog_name(), value_file_name('1'), quantity_name(false), quantity_name(true), personal_name(),
-                personal_totals_name()});
+  const double price_floor =
+      rewrite_floor_ms(edition, {catalog_name(), value_file_name('1'), quantity_name(false),
+                                 quantity_name(true), personal_name(), personal_totals_name()});
   const double set_ms = time_import(edition, work, {"set", checklist.string(), "--name", "2024-25 Bench"});
   const double set_floor = rewrite_floor_ms(
       edition, {catalog_name(), catalog_index_name(1), catalog_index_name(2), catalog_index_name(3),
@@ -135,9 +139,10 @@ int main() {
     return 1;
   }
   std::printf("%-44s %10s %10s %8s\n", "import (scale 100, demo collection)", "wall ms", "floor ms", "ratio");
-  std::printf("%-44s %10.1f %10.1f %8.2f\n", "prices: 100,000 lines, totals recomputed", price_ms, price_floor,
-              price_ms / price_floor);
-  std::printf("%-44s %10.1f %10.1f %8.2f\n", "set: a 1,000-card checklist", set_ms, set_floor, set_ms / set_floor);
+  std::printf("%-44s %10.1f %10.1f %8.2f\n", "prices: 100,000 lines, totals recomputed", price_ms,
+              price_floor, price_ms / price_floor);
+  std::printf("%-44s %10.1f %10.1f %8.2f\n", "set: a 1,000-card checklist", set_ms, set_floor,
+              set_ms / set_floor);
   bench::gather("import prices (100,000 lines)", kScale, price_ms, kPriceLines, -1, price_floor);
   bench::gather("import set (1,000 cards)", kScale, set_ms, kChecklistCards, -1, set_floor);
   return 0;

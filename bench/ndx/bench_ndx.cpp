@@ -30,7 +30,9 @@ struct Table {
   FieldList fields;
   std::vector<uint8_t> bytes;
   size_t header = 0, record_length = 0;
-  const uint8_t* record(int32_t r) const { return bytes.data() + header + static_cast<size_t>(r - 1) * record_length; }
+  const uint8_t* record(int32_t r) const {
+    return bytes.data() + header + static_cast<size_t>(r - 1) * record_length;
+  }
 };
 
 void put16(std::string& s, size_t at, unsigned v) {
@@ -118,8 +120,8 @@ void run(const Table& t, const std::string& dir, const char* label, const char* 
   double walk = seconds_since(t0);
 
   // Incremental inserts of the first records again under new numbers, in table order.
-  auto grown = NdxFile::create(dir + "/" + label + "2.NDX", expression, false, t.fields, kRecords - kInserts, src,
-                               &error);
+  auto grown = NdxFile::create(dir + "/" + label + "2.NDX", expression, false, t.fields, kRecords - kInserts,
+                               src, &error);
   t0 = std::chrono::steady_clock::now();
   for (int32_t r = kRecords - kInserts + 1; r <= kRecords; ++r) grown->insert(t.record(r), r, &error);
   double insert = seconds_since(t0);
@@ -137,7 +139,8 @@ void run(const Table& t, const std::string& dir, const char* label, const char* 
   std::printf("%-10s %-12s %10.0f %10.0f %10.0f %10.0f %10.0f %8ld\n", label, expression, kRecords / build,
               kRecords / table_build, walked / walk, skipped / skip_walk, kInserts / insert,
               std::filesystem::file_size(name) / 1024);
-  bench::gather(std::string("index create, ") + expression, -1, table_build * 1000, kRecords, bench::peak_rss_kb(), -1);
+  bench::gather(std::string("index create, ") + expression, -1, table_build * 1000, kRecords,
+                bench::peak_rss_kb(), -1);
   bench::gather(std::string("index walk, tbl_skip, ") + expression, -1, skip_walk * 1000, skipped,
                 bench::peak_rss_kb(), -1);
 }

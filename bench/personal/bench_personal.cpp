@@ -11,9 +11,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
-#include "editions/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "personal/edit_personal_file.h"
 #include "platform/table/table.h"
 #include "platform/textwin/scripted_front_end.h"
@@ -33,10 +33,12 @@ using bench::repeated;
 // Lines in no order of either index: years, types and names scattered.
 bool write_personal_file() {
   if (tbl_create(personal_name(), personal_file_fields()) != 0 || tbl_open(personal_name()) < 0) return false;
-  const int year = fld_ref("YEAR"), type = fld_ref("CARD_TYPE"), no = fld_ref("CARD_NO"), first = fld_ref("FNAME"),
-            last = fld_ref("LNAME"), qty = fld_ref("QUANTITY"), cond = fld_ref("CONDITION"), value = fld_ref("TOT_VALUE");
+  const int year = fld_ref("YEAR"), type = fld_ref("CARD_TYPE"), no = fld_ref("CARD_NO"),
+            first = fld_ref("FNAME"), last = fld_ref("LNAME"), qty = fld_ref("QUANTITY"),
+            cond = fld_ref("CONDITION"), value = fld_ref("TOT_VALUE");
   static const char* const kTypes[] = {"O-Pee-Chee", "Topps", "Upper Deck", "Score", "Pro Set", "Bowman"};
-  static const char* const kNames[] = {"Gretzky", "Lemieux", "Orr", "Howe", "Hull", "Bossy", "Dryden", "Esposito"};
+  static const char* const kNames[] = {"Gretzky", "Lemieux", "Orr",    "Howe",
+                                       "Hull",    "Bossy",   "Dryden", "Esposito"};
   for (int i = 0; i < kLines; ++i) {
     unsigned h = static_cast<unsigned>(i) * 2654435761u;
     tbl_go(0);
@@ -44,7 +46,8 @@ bool write_personal_file() {
     bench::need(fld_replace(type, kTypes[(h >> 8) % 6]) == 0, "fld_replace");
     bench::need(fld_replace(no, static_cast<int>((h >> 12) % 999)) == 0, "fld_replace");
     bench::need(fld_replace(first, "First") == 0, "fld_replace");
-    bench::need(fld_replace(last, std::string(kNames[(h >> 16) % 8]) + std::to_string((h >> 20) % 100)) == 0, "fld_replace");
+    bench::need(fld_replace(last, std::string(kNames[(h >> 16) % 8]) + std::to_string((h >> 20) % 100)) == 0,
+                "fld_replace");
     bench::need(fld_replace(qty, static_cast<int>(h % 5)) == 0, "fld_replace");
     bench::need(fld_replace(cond, "N") == 0, "fld_replace");
     bench::need(fld_replace(value, static_cast<double>(h % 100000) / 100.0) == 0, "fld_replace");
@@ -58,9 +61,16 @@ double best_visit(const std::string& script) { return bench::best_visit_us(edit_
 
 bool write_configs(int persort) {
   return one_record(edition_config_name(), edition_config_fields(),
-                    {{"FILENAME", "1979-80 O-Pee-Chee"}, {"VALFILE1", "1"}, {"FIRSTCARD", "1"}, {"NO_CARDS1", "396"},
-                     {"CARDSSIZE", "9000"}, {"CARDCSIZE", "40"}, {"MAXCARDS", "1724"}, {"YEAR", "1991"},
-                     {"SORTORDER", "1"}, {"PERSORT", std::to_string(persort)}});
+                    {{"FILENAME", "1979-80 O-Pee-Chee"},
+                     {"VALFILE1", "1"},
+                     {"FIRSTCARD", "1"},
+                     {"NO_CARDS1", "396"},
+                     {"CARDSSIZE", "9000"},
+                     {"CARDCSIZE", "40"},
+                     {"MAXCARDS", "1724"},
+                     {"YEAR", "1991"},
+                     {"SORTORDER", "1"},
+                     {"PERSORT", std::to_string(persort)}});
 }
 
 }  // namespace
@@ -69,10 +79,13 @@ int main() {
   bench::TempDir dir("th_bench_personal");
   bench::write_program_files(dir.path());
   fs::current_path(dir.path());
-  bool ok = one_record(user_config_name(), user_config_fields(),
-                       {{"PRINTER", "SCRN"}, {"DATADIR", "C"}, {"FSDOLLARS", "1"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}}) &&
-            write_configs(1) &&
-            one_record(personal_totals_name(), personal_totals_fields(), {{"TOTALVALUE", "0"}, {"TOTALCARDS", "0"}});
+  bool ok =
+      one_record(
+          user_config_name(), user_config_fields(),
+          {{"PRINTER", "SCRN"}, {"DATADIR", "C"}, {"FSDOLLARS", "1"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}}) &&
+      write_configs(1) &&
+      one_record(personal_totals_name(), personal_totals_fields(),
+                 {{"TOTALVALUE", "0"}, {"TOTALCARDS", "0"}});
   auto t0 = std::chrono::steady_clock::now();
   ok = ok && write_personal_file();
   auto t1 = std::chrono::steady_clock::now();
@@ -109,7 +122,8 @@ int main() {
   std::printf("%-52s %12.2f\n", "Esc: sums over the file and the totals record", leave / 1000);
   std::printf("\npeak RSS %ld KB\n", peak_rss_kb());
   const double floor = bench::floor_ms({{personal_name()}});
-  bench::gather("personal file editor, open (100,000 lines)", -1, open_year / 1000, kLines, peak_rss_kb(), floor);
+  bench::gather("personal file editor, open (100,000 lines)", -1, open_year / 1000, kLines, peak_rss_kb(),
+                floor);
   bench::gather("personal file editor, F6 other order", -1, order / 1000, kLines, peak_rss_kb(), floor);
   bench::gather("personal file editor, leave (sums, totals)", -1, leave / 1000, kLines, peak_rss_kb(), floor);
   return 0;

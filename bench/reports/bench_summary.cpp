@@ -12,9 +12,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
@@ -41,7 +41,8 @@ Figures measure(const fs::path& dir) {
   Figures f;
   f.ms_per_run = bench::time_ms([] {
                    for (int i = 0; i < kRuns; ++i) write_summary(1 + i % 3);
-                 }) / kRuns;
+                 }) /
+                 kRuns;
   std::ifstream in("SUMMARY.TXT", std::ios::binary);
   for (std::string l; std::getline(in, l);) ++f.lines;
   f.records = bench::dbf_shape(catalog_name()).records;
@@ -53,19 +54,20 @@ Figures measure(const fs::path& dir) {
 
 int main() {
   bench::TempDir root("th_bench_summary");
-  std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run", "lines/second",
-              "peak KB");
+  std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run",
+              "lines/second", "peak KB");
   bool ok = true;
   // The demo collection (a dozen sets held) and the dense one (every set).
   for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
-    const std::string name =
-        c == bench::Collection::Dense ? "collection summary to a file, dense" : "collection summary to a file";
-    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
-                                                                                      long peak) {
-      std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", name.c_str(), scale, f.lines / kRuns, f.ms_per_run,
-                  static_cast<double>(f.lines) / (f.ms_per_run * kRuns / 1000), peak);
-      bench::gather(name, scale, f.ms_per_run, static_cast<double>(f.records), peak, f.floor);
-    });
+    const std::string name = c == bench::Collection::Dense ? "collection summary to a file, dense"
+                                                           : "collection summary to a file";
+    ok = ok &&
+         bench::each_scale<Figures>(
+             root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f, long peak) {
+               std::printf("%-40s %6d %10ld %12.2f %14.0f %10ld\n", name.c_str(), scale, f.lines / kRuns,
+                           f.ms_per_run, static_cast<double>(f.lines) / (f.ms_per_run * kRuns / 1000), peak);
+               bench::gather(name, scale, f.ms_per_run, static_cast<double>(f.records), peak, f.floor);
+             });
   }
   return ok ? 0 : 1;
 }

@@ -59,11 +59,12 @@ int main() {
   }
   double seconds = std::chrono::duration<double>(t1 - t0).count();
   std::printf("%-40s %6s %10s %12s %14s\n", "operation", "cards", "lines/run", "ms per run", "lines/second");
-  std::printf("%-40s %6d %10ld %12.2f %14.0f\n", "checklist to a file (loading included)", cards, lines / runs,
-              seconds * 1000 / runs, static_cast<double>(lines) / seconds);
+  std::printf("%-40s %6d %10ld %12.2f %14.0f\n", "checklist to a file (loading included)", cards,
+              lines / runs, seconds * 1000 / runs, static_cast<double>(lines) / seconds);
   std::printf("(%ju bytes written in %d runs)\n", bytes, runs);
   // Records: the value, name and quantity records of each card.
-  bench::gather("checklist of 1,723 cards to a file", -1, seconds * 1000 / runs, 3.0 * cards, bench::peak_rss_kb(), -1);
+  bench::gather("checklist of 1,723 cards to a file", -1, seconds * 1000 / runs, 3.0 * cards,
+                bench::peak_rss_kb(), -1);
 
   return 0;
 }

@@ -15,9 +15,9 @@
 
 #include "bench/bench_support.h"
 #include "bench/screen_bench.h"
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/table/table.h"
 #include "platform/textwin/scripted_front_end.h"
@@ -114,24 +114,25 @@ Figures measure(const fs::path& dir) {
 
 int main() {
   bench::TempDir root("th_bench_player");
-  std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms", "cards/second",
-              "peak KB");
+  std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms",
+              "cards/second", "peak KB");
   bool ok = true;
   // The demo collection (a dozen sets held) and the dense one (every set).
   for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
     const std::string suffix = c == bench::Collection::Dense ? ", dense" : "";
     const std::string own = "player checklist, his own range" + suffix;
     const std::string all = "player checklist, the whole catalogue" + suffix;
-    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
-                                                                                      long peak) {
-      std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", own.c_str(), scale, f.own_sets, f.own_cards, f.own_ms,
-                  static_cast<double>(f.own_cards) / (f.own_ms / 1000), peak);
-      std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", all.c_str(), scale, f.sets, f.all_cards, f.all_ms,
-                  static_cast<double>(f.all_cards) / (f.all_ms / 1000), peak);
-      // Records: the value records of the sets scanned and their catalogue records.
-      bench::gather(own, scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets), peak, -1);
-      bench::gather(all, scale, f.all_ms, static_cast<double>(f.all_cards + f.sets), peak, f.floor);
-    });
+    ok = ok &&
+         bench::each_scale<Figures>(
+             root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f, long peak) {
+               std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", own.c_str(), scale, f.own_sets,
+                           f.own_cards, f.own_ms, static_cast<double>(f.own_cards) / (f.own_ms / 1000), peak);
+               std::printf("%-44s %6d %8d %10lld %12.2f %14.0f %10ld\n", all.c_str(), scale, f.sets,
+                           f.all_cards, f.all_ms, static_cast<double>(f.all_cards) / (f.all_ms / 1000), peak);
+               // Records: the value records of the sets scanned and their catalogue records.
+               bench::gather(own, scale, f.own_ms, static_cast<double>(f.own_cards + f.own_sets), peak, -1);
+               bench::gather(all, scale, f.all_ms, static_cast<double>(f.all_cards + f.sets), peak, f.floor);
+             });
   }
   return ok ? 0 : 1;
 }

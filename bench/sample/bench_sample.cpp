@@ -4,9 +4,9 @@
 // (its own process, which streams the large tables).
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,7 +30,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 // failed.
 bool run_generator(const std::string& dir, int scale, bool dense, double* seconds, long* peak_kb) {
   const std::string scale_text = std::to_string(scale);
-  std::vector<const char*> args{TH_SAMPLE_TOOL, dir.c_str(), "--force", "--scale", scale_text.c_str(), "--demo"};
+  std::vector<const char*> args{TH_SAMPLE_TOOL, dir.c_str(),        "--force",
+                                "--scale",      scale_text.c_str(), "--demo"};
   if (dense) args.push_back("dense");
   args.push_back(nullptr);
   std::fflush(stdout);
@@ -52,8 +53,8 @@ bool run_generator(const std::string& dir, int scale, bool dense, double* second
 }
 
 int main() {
-  std::printf("%-6s %-6s %10s %10s %12s %10s %10s\n", "scale", "kind", "records", "write s", "records/s", "peak KB",
-              "check s");
+  std::printf("%-6s %-6s %10s %10s %12s %10s %10s\n", "scale", "kind", "records", "write s", "records/s",
+              "peak KB", "check s");
   for (bool dense : {false, true}) {
     for (int scale : {1, 10, 100}) {
       char tmpl[] = "/tmp/bench_sample_XXXXXX";
@@ -81,12 +82,13 @@ int main() {
           &r, &check_peak);
       const double check = r.seconds;
       // Value and quantity records dominate; the small tables add a few thousand.
-      const double records = 2.0 * static_cast<double>(bench::dbf_shape(std::string(tmpl) + "/HKCARDS.DBF").records) +
-                             static_cast<double>(r.sets);
-      std::printf("%-6d %-6s %10.0f %10.2f %12.0f %10ld %10.2f%s\n", scale, dense ? "dense" : "demo", records, seconds,
-                  records / seconds, peak, check, r.ok ? "" : "  (problems found)");
-      bench::gather(dense ? "sample edition: generator program, dense" : "sample edition: generator program", scale,
-                    seconds * 1000, records, peak, -1);
+      const double records =
+          2.0 * static_cast<double>(bench::dbf_shape(std::string(tmpl) + "/HKCARDS.DBF").records) +
+          static_cast<double>(r.sets);
+      std::printf("%-6d %-6s %10.0f %10.2f %12.0f %10ld %10.2f%s\n", scale, dense ? "dense" : "demo", records,
+                  seconds, records / seconds, peak, check, r.ok ? "" : "  (problems found)");
+      bench::gather(dense ? "sample edition: generator program, dense" : "sample edition: generator program",
+                    scale, seconds * 1000, records, peak, -1);
       std::filesystem::remove_all(tmpl);
     }
   }

@@ -25,7 +25,8 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 
 // Writes the records straight after a header made by tbl_create, then fixes the count.
 bool make_table(const std::string& path) {
-  if (tbl_create(path, {{"NAME", 'C', 28}, {"VALUE", 'N', 9}, {"GOOD", 'N', 1}, {"MINT", 'N', 1}}) != 0) return false;
+  if (tbl_create(path, {{"NAME", 'C', 28}, {"VALUE", 'N', 9}, {"GOOD", 'N', 1}, {"MINT", 'N', 1}}) != 0)
+    return false;
   FILE* f = std::fopen(path.c_str(), "r+b");
   if (!f) return false;
   std::fseek(f, -1, SEEK_END);
@@ -36,7 +37,8 @@ bool make_table(const std::string& path) {
   }
   std::fputc(0x1A, f);
   std::fseek(f, 4, SEEK_SET);
-  uint8_t count[4] = {uint8_t(kRecords), uint8_t(kRecords >> 8), uint8_t(kRecords >> 16), uint8_t(kRecords >> 24)};
+  uint8_t count[4] = {uint8_t(kRecords), uint8_t(kRecords >> 8), uint8_t(kRecords >> 16),
+                      uint8_t(kRecords >> 24)};
   std::fwrite(count, 1, 4, f);
   return std::fclose(f) == 0;
 }
@@ -80,13 +82,15 @@ int main() {
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  std::printf("table benchmark: %d records of 40 bytes (%.1f MB), checksum %.0f\n", kRecords, static_cast<double>(bytes) / 1e6, sum);
+  std::printf("table benchmark: %d records of 40 bytes (%.1f MB), checksum %.0f\n", kRecords,
+              static_cast<double>(bytes) / 1e6, sum);
   std::printf("%-34s %14s\n", "operation", "records/s");
   std::printf("%-34s %14.0f\n", "sequential scan (top + skip 1)", seen / scan);
   std::printf("%-34s %14.0f\n", "random tbl_go", kJumps / jumps);
   std::printf("%-34s %14.0f\n", "raw sequential read (floor)", (static_cast<double>(bytes) / 40.0) / raw);
   std::printf("%-34s %14ld\n", "peak RSS (KiB)", ru.ru_maxrss);
-  bench::gather("table scan, top + skip 1 (1,000,000 records)", -1, scan * 1000, seen, ru.ru_maxrss, raw * 1000);
+  bench::gather("table scan, top + skip 1 (1,000,000 records)", -1, scan * 1000, seen, ru.ru_maxrss,
+                raw * 1000);
   bench::gather("table, random tbl_go", -1, jumps * 1000, kJumps, ru.ru_maxrss, -1);
   std::filesystem::remove_all(dir);
   return seen == kRecords ? 0 : 1;

@@ -90,10 +90,10 @@ int main() {
                r20.bytes_per_frame);
   std::fprintf(report, "%-34s %12.1f %14.0f\n", "25 changed lines (full screen)", r25.us_per_frame,
                r25.bytes_per_frame);
-  std::fprintf(report, "GATHER\tone frame to the terminal, 20 lines\t-\t%.3f\t-\t%ld\t-\n", r20.us_per_frame / 1000,
-               bench::peak_rss_kb());
-  std::fprintf(report, "GATHER\tone frame to the terminal, 25 lines\t-\t%.3f\t-\t%ld\t-\n", r25.us_per_frame / 1000,
-               bench::peak_rss_kb());
+  std::fprintf(report, "GATHER\tone frame to the terminal, 20 lines\t-\t%.3f\t-\t%ld\t-\n",
+               r20.us_per_frame / 1000, bench::peak_rss_kb());
+  std::fprintf(report, "GATHER\tone frame to the terminal, 25 lines\t-\t%.3f\t-\t%ld\t-\n",
+               r25.us_per_frame / 1000, bench::peak_rss_kb());
   std::fclose(report);
   return 0;
 }

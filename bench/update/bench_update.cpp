@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "editions/data_files.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "maintenance/update_all_data_files.h"
 #include "platform/textwin/scripted_front_end.h"
 #include "platform/textwin/textwin.h"
@@ -53,7 +53,7 @@ struct Figures {
   double floor_ms = 0;    // best sequential read of the same bytes
   double records = 0;     // records read by one run
   double sets = 0;
-  double rewritten = 0;   // records whose totals changed in a rewrite run
+  double rewritten = 0;     // records whose totals changed in a rewrite run
   int64_t mismatches = -1;  // sets whose totals differ from the generator's
 };
 
@@ -151,35 +151,40 @@ int profile(const char* collection, int scale, int runs) {
     for (int i = 0; i < runs; ++i) update_all_data_files();
   });
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
-  const double cpu_ms = (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
+  const double cpu_ms =
+      (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
   std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
   return 0;
 }
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--profile") return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[1]) == "--profile")
+    return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bench::TempDir root("th_bench_update");
   std::printf("%-40s %6s %8s %10s %12s %10s %10s %7s\n", "operation", "scale", "sets", "wall ms", "records/s",
               "peak KB", "floor ms", "x floor");
   bool ok = true;
   for (const bench::Collection c : {bench::Collection::Demo, bench::Collection::Dense}) {
-    const std::string name = c == bench::Collection::Dense ? "update all data files, dense" : "update all data files";
-    ok = ok && bench::each_scale<Figures>(root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f,
-                                                                                      long peak) {
-      const std::string rewrite = name + ", all totals new";
-      std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", name.c_str(), scale, f.sets, f.wall_ms,
-                  f.records / (f.wall_ms / 1000), peak, f.floor_ms, f.wall_ms / f.floor_ms);
-      std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f  (%.0f records written)\n", rewrite.c_str(), scale,
-                  f.sets, f.rewrite_ms, f.records / (f.rewrite_ms / 1000), peak, f.floor_ms, f.rewrite_ms / f.floor_ms,
-                  f.rewritten);
-      bench::gather(name, scale, f.wall_ms, f.records, peak, f.floor_ms);
-      bench::gather(rewrite, scale, f.rewrite_ms, f.records, peak, f.floor_ms);
-      if (f.mismatches != 0) {
-        std::fprintf(stderr, "%s, scale %d: %lld sets' totals differ from the generator's\n", name.c_str(), scale,
-                     static_cast<long long>(f.mismatches));
-        ok = false;
-      }
-    });
+    const std::string name =
+        c == bench::Collection::Dense ? "update all data files, dense" : "update all data files";
+    ok = ok &&
+         bench::each_scale<Figures>(
+             root.path(), c, TH_SAMPLE_TOOL, measure, [&](int scale, const Figures& f, long peak) {
+               const std::string rewrite = name + ", all totals new";
+               std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f\n", name.c_str(), scale, f.sets,
+                           f.wall_ms, f.records / (f.wall_ms / 1000), peak, f.floor_ms,
+                           f.wall_ms / f.floor_ms);
+               std::printf("%-40s %6d %8.0f %10.2f %12.0f %10ld %10.2f %7.2f  (%.0f records written)\n",
+                           rewrite.c_str(), scale, f.sets, f.rewrite_ms, f.records / (f.rewrite_ms / 1000),
+                           peak, f.floor_ms, f.rewrite_ms / f.floor_ms, f.rewritten);
+               bench::gather(name, scale, f.wall_ms, f.records, peak, f.floor_ms);
+               bench::gather(rewrite, scale, f.rewrite_ms, f.records, peak, f.floor_ms);
+               if (f.mismatches != 0) {
+                 std::fprintf(stderr, "%s, scale %d: %lld sets' totals differ from the generator's\n",
+                              name.c_str(), scale, static_cast<long long>(f.mismatches));
+                 ok = false;
+               }
+             });
   }
   return ok ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
@@ -15,7 +15,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
-#include "cards/quantity_upkeep.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 
 CardTableIo card_table_io;
@@ -107,7 +107,8 @@ void write_quantities(const SetSegment* seg, int used) {
       append_blank_records(r);
       tbl_go(0);
       bool put = true;
-      for (int k = 0; k < kConditions && put; ++k) put = put_field(fields[k], static_cast<double>(card_table[i].quantity[k]));
+      for (int k = 0; k < kConditions && put; ++k)
+        put = put_field(fields[k], static_cast<double>(card_table[i].quantity[k]));
       if (put && store_quantity_record(r) == 0) ++card_table_io.records_written;
     }
   }
@@ -152,8 +153,9 @@ std::string placement_refusal(const SetRecord& set) {
     fld_get(f.name, &name);
     if (rtrim(name) != rtrim(set.name)) continue;
     if (!same_placement(set, catalogue_set(f, false)))
-      why = set.name + ": the current work file places its cards elsewhere than the catalogue does; "
-                       "choose the set again in Change Current Work File.";
+      why = set.name +
+            ": the current work file places its cards elsewhere than the catalogue does; "
+            "choose the set again in Change Current Work File.";
     break;
   }
   tbl_close();

@@ -2,22 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <climits>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "editions/data_files.h"
-#include "editions/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/quantity_slots.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
+#include "editions/data_files.h"
+#include "editions/football_quantity_layout.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
 
@@ -55,7 +55,6 @@ bool owns_any(const Counts& c) {
   for (int8_t n : c) sum += n;
   return sum > 0;
 }
-
 
 // Whether the file is there at all. A file that is there but cannot be read
 // (a diskette out, access refused) is not taken for absent: that would skip
@@ -255,7 +254,8 @@ int32_t padded_length(double configured, int64_t value_cards, int32_t current, b
 
 int32_t quantity_padding(bool complete_sets, int32_t current, const Edition& ed) {
   const double configured = complete_sets ? settings.CARDCSIZE : settings.CARDSSIZE;
-  if (!(configured > current)) return configured >= 1 ? static_cast<int32_t>(std::min(configured, 2147483647.0)) : 0;
+  if (!(configured > current))
+    return configured >= 1 ? static_cast<int32_t>(std::min(configured, 2147483647.0)) : 0;
   bool damaged = false;
   const int64_t cards = value_cards(complete_sets, ed);
   const int32_t padded = padded_length(configured, cards, current, &damaged);
@@ -273,7 +273,8 @@ int32_t quantity_padding(bool complete_sets, int32_t current, const Edition& ed)
 void fix_quantity_file(bool complete_sets, const Edition& ed) {
   if (quantity_slots.table < 0) return;
   tbl_select(quantity_slots.table);
-  if (has_old_football_layout(ed.number, complete_sets, tbl_reccount())) change_football_layout(settings.data_drive());
+  if (has_old_football_layout(ed.number, complete_sets, tbl_reccount()))
+    change_football_layout(settings.data_drive());
   const int32_t padding = quantity_padding(complete_sets, tbl_reccount(), ed);
   tbl_select(quantity_slots.table);
   append_blank_records(padding);

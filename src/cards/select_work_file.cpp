@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
-#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/list_screen.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "platform/textwin/console.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -31,18 +31,12 @@ constexpr int kNameColumn = 5;
 constexpr int kNameRoom = 33 - kNameColumn;
 
 const ListHelpLine kHelp[] = {
-    {1, "   Select Current Work File    "},
-    {2, nullptr},
-    {3, "Highlight the name of the set"},
-    {4, "that you would like to work"},
-    {5, "with and press ENTER to select."},
-    {7, "UP/DOWN ARROWS - Moves the set"},
-    {8, "  name highlight up or down one"},
-    {9, "  line."},
-    {10, "PAGE UP/DOWN - Displays the"},
-    {11, "  previous or next 15 sets in"},
-    {12, "  the currently selected sort"},
-    {13, "  order."},
+    {1, "   Select Current Work File    "}, {2, nullptr},
+    {3, "Highlight the name of the set"},   {4, "that you would like to work"},
+    {5, "with and press ENTER to select."}, {7, "UP/DOWN ARROWS - Moves the set"},
+    {8, "  name highlight up or down one"}, {9, "  line."},
+    {10, "PAGE UP/DOWN - Displays the"},    {11, "  previous or next 15 sets in"},
+    {12, "  the currently selected sort"},  {13, "  order."},
 };
 
 std::string rtrim(std::string s) {

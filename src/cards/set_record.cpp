@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
-#include "cards/quantity_upkeep.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 
 namespace {
@@ -37,7 +37,9 @@ std::string rtrim(std::string s) {
 
 // A value-file letter names a table only as a digit or a capital letter;
 // anything else (a blank, a NUL byte) names none.
-bool known_letter(char letter) { return (letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z'); }
+bool known_letter(char letter) {
+  return (letter >= '0' && letter <= '9') || (letter >= 'A' && letter <= 'Z');
+}
 
 int32_t value_records(SetLimits& limits, char letter) {
   int32_t& n = limits.value_records[static_cast<unsigned char>(letter)];
@@ -74,8 +76,9 @@ std::string check_run(double first, int32_t count, int32_t records, const char* 
   const std::string field = std::string(kSegmentWords[k]) + "first " + what + " record " + shown(first);
   if (!whole_first) return field + " is not a record number.";
   if (first < 1 || first > records) return field + " is outside the " + table + ".";
-  return std::string(kSegmentWords[k]) + what + " records " + shown(first) + " to " + shown(first + count - 1) +
-         " run past the " + std::to_string(records) + " records of the " + table + ".";
+  return std::string(kSegmentWords[k]) + what + " records " + shown(first) + " to " +
+         shown(first + count - 1) + " run past the " + std::to_string(records) + " records of the " + table +
+         ".";
 }
 
 std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
@@ -84,10 +87,12 @@ std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
   if (count == 0) return "";
   const int32_t values = value_records(limits, p.letter);
   if (values == kNoTable)
-    return std::string(kSegmentWords[k]) + "value file letter \"" + std::string(1, p.letter) + "\" names no value file.";
+    return std::string(kSegmentWords[k]) + "value file letter \"" + std::string(1, p.letter) +
+           "\" names no value file.";
   std::string why = check_run(p.first_value, count, values, "value", k, p.letter);
   if (why.empty())
-    why = check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0);
+    why =
+        check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0);
   return why;
 }
 
@@ -99,7 +104,8 @@ std::string refusal_of(const SetRecord& set, SetLimits& limits) {
   // A set without cards addresses nothing: the screens offer only help and leaving.
   const int32_t n = set_cards(set);
   if (n > limits.card_room)
-    return "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) + " fit in memory.";
+    return "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) +
+           " fit in memory.";
   if (!whole(set.first_card) || set.first_card < 0 || set.first_card + n - 1 > 32767)
     return "first card number " + shown(set.first_card) + " does not give its cards numbers from 0 to 32767.";
   const int used = segments_used(set);
@@ -161,7 +167,8 @@ SetRecord work_file_set() {
   set.first_card = settings.FIRSTCARD;
   for (int k = 0; k < 3; ++k) {
     const std::string& v = settings.VALFILE[k];
-    set.stored[k] = StoredSegment{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k], settings.NO_CARDS[k]};
+    set.stored[k] = StoredSegment{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k],
+                                  settings.NO_CARDS[k]};
   }
   return set;
 }

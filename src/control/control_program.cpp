@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/services.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"

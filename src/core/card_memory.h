@@ -8,7 +8,7 @@
 // One card of the current set in memory.
 constexpr int kConditions = 5;
 struct CardEntry {
-  int32_t base_value = 0;            // cents
+  int32_t base_value = 0;             // cents
   int8_t quantity[kConditions] = {};  // good, very good, excellent, near mint, mint
   char display_name[29] = {};         // at most 28 characters
 };

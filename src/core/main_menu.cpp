@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "editions/data_files.h"
 #include "core/config_menu.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
@@ -14,6 +13,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
@@ -80,7 +80,8 @@ const MainMenuEntry* main_menu_entry(int code) {
 }
 
 void set_menu_action(int code, ScreenAction action) {
-  if (code >= 1 && code <= main_menu_size()) g_entries[static_cast<std::size_t>(code - 1)].action = std::move(action);
+  if (code >= 1 && code <= main_menu_size())
+    g_entries[static_cast<std::size_t>(code - 1)].action = std::move(action);
 }
 
 ScreenAction menu_action(int code) {

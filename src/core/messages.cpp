@@ -105,7 +105,9 @@ constexpr std::array<const char*, 4> kFatalMessages = {
 }  // namespace
 
 const char* critical_code_text(int code) {
-  return code >= 0 && code < static_cast<int>(kCriticalTexts.size()) ? kCriticalTexts[static_cast<std::size_t>(code)] : nullptr;
+  return code >= 0 && code < static_cast<int>(kCriticalTexts.size())
+             ? kCriticalTexts[static_cast<std::size_t>(code)]
+             : nullptr;
 }
 
 const char* dos_error_text(int code) {

@@ -20,8 +20,8 @@ std::string dollars_text(int64_t numerator, int64_t denominator) {
   int64_t cents = round_half_up(numerator, denominator);
   int64_t magnitude = cents < 0 ? -cents : cents;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(magnitude / 100),
-                static_cast<long long>(magnitude % 100));
+  std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                static_cast<long long>(magnitude / 100), static_cast<long long>(magnitude % 100));
   return buf;
 }
 

@@ -50,12 +50,8 @@ int run_menu(int start, int page, int row, int col, int width, int height, uint8
     const MenuItem& current = menu[static_cast<std::size_t>(h)];
     draw_item(w, current, highlight_colour);
     switch (kb_scan(kb_getkey())) {
-      case kScanEsc:
-        wn_close(w);
-        return kMenuEsc;
-      case kScanEnter:
-        wn_close(w);
-        return current.code;
+      case kScanEsc: wn_close(w); return kMenuEsc;
+      case kScanEnter: wn_close(w); return current.code;
       case kScanDown:
       case kScanRight:
       case kScanSpace:
@@ -69,8 +65,7 @@ int run_menu(int start, int page, int row, int col, int width, int height, uint8
         draw_item(w, current, text_attr);
         h = next_selectable(menu, h, -1);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -90,8 +85,8 @@ int popup_menu_at(int start, int page, int row, int col, int width, int height, 
 
 int popup_menu_or_end(int row, int col, int width, int height, const MenuTable& menu) {
   bool window_failed = false;
-  const int code = run_menu(first_selectable(menu), 0, row, col, width, height, window_colour, border_colour, menu,
-                            &window_failed);
+  const int code = run_menu(first_selectable(menu), 0, row, col, width, height, window_colour, border_colour,
+                            menu, &window_failed);
   if (window_failed) fatal_end(FatalMessage::kNoWindow, 0);
   return code;
 }

@@ -14,7 +14,9 @@ struct MenuItem {
 };
 
 // A heading or a rule line of a menu.
-constexpr MenuItem menu_heading(int16_t row, int16_t col, const char* text) { return {row, col, text, 0, false}; }
+constexpr MenuItem menu_heading(int16_t row, int16_t col, const char* text) {
+  return {row, col, text, 0, false};
+}
 
 // A menu's items in the order the bar moves through them.
 using MenuTable = std::vector<MenuItem>;

@@ -2,20 +2,20 @@
 
 #include <fcntl.h>
 
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/messages.h"
 #include "core/popup_menu.h"
 #include "core/settings.h"
-#include "platform/textwin/console.h"
+#include "editions/data_files.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 std::string message_buffer;
@@ -206,10 +206,8 @@ bool way_out_offered(const std::string& name) { return g_leavable > 0 && g_unsav
 
 const std::string kLeaveRule = " " + std::string(23, '\xC4');
 const MenuTable kLeaveMenu = {
-    menu_heading(0, 0, "   Stop Waiting?"),
-    menu_heading(1, 0, kLeaveRule.c_str()),
-    {2, 3, " Try Again           ", 1},
-    {3, 3, " Return to Main Menu ", 2},
+    menu_heading(0, 0, "   Stop Waiting?"), menu_heading(1, 0, kLeaveRule.c_str()),
+    {2, 3, " Try Again           ", 1},     {3, 3, " Return to Main Menu ", 2},
     {4, 3, " Use Data Drive C    ", 3},
 };
 
@@ -218,8 +216,9 @@ int wait_key(const std::string& text, bool way_out) {
   Window* hints = wn_create(kPageNoBorder, 24, 0, 80, 1, status_colour, status_colour);
   if (hints) {
     std::string hint = "   Any key-Try again";
-    if (way_out) hint += settings.data_drive() == 'C' ? "       Esc-Return to the main menu"
-                                                      : "       Esc-Return to the main menu or use drive C";
+    if (way_out)
+      hint += settings.data_drive() == 'C' ? "       Esc-Return to the main menu"
+                                           : "       Esc-Return to the main menu or use drive C";
     wn_puts(hints, 0, 0, hint);
   }
   const int key = show_error_box(text);
@@ -313,9 +312,11 @@ bool put_checked(int field, Value value, const std::string& shown) {
   if (rc > 0) {
     // The asterisks dBASE writes for an overflow would replace the old value.
     (void)fld_replace(field, std::string_view(held));
-    show_error_box(tbl_name() + ": " + shown + " does not fit the field " + fld_name(field) + "; nothing was written.");
+    show_error_box(tbl_name() + ": " + shown + " does not fit the field " + fld_name(field) +
+                   "; nothing was written.");
   } else {
-    show_error_box(tbl_name() + ": field " + std::to_string(field + 1) + " is not in the table; nothing was written.");
+    show_error_box(tbl_name() + ": field " + std::to_string(field + 1) +
+                   " is not in the table; nothing was written.");
   }
   return false;
 }
@@ -329,7 +330,6 @@ bool put_field(int field, double value) {
 }
 
 bool put_field(int field, std::string_view text) { return put_checked(field, text, std::string(text)); }
-
 
 void show_file_failure(const std::string& name) {
   compose_failure(name);

@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <new>
 
-#include "editions/data_files.h"
 #include "core/card_memory.h"
 #include "core/instance_lock.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
-#include "platform/textwin/console.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/program.h"
 #include "platform/table/replace_journal.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
@@ -55,7 +55,8 @@ void find_program_directory(char** argv) {
   change_directory(program_directory(argv[0]));
   if (probe_file(name_buffer) == 0) return;
   char buf[160];
-  std::snprintf(buf, sizeof buf, "\nSwitch to the program directory prior to running %s.", name_buffer.c_str());
+  std::snprintf(buf, sizeof buf, "\nSwitch to the program directory prior to running %s.",
+                name_buffer.c_str());
   dos_print(buf);
   end_run(0);
 }

@@ -46,9 +46,7 @@ std::string program_file_name(const Edition& ed) { return with(ed.program_name, 
 std::string edition_config_name(const Edition& ed) { return with(ed.program_name, ".CFG"); }
 
 std::string catalog_name(const Edition& ed) { return with(ed.program_name, ".TOT"); }
-std::string catalog_name(char drive, const Edition& ed) {
-  return on_data_drive(drive, catalog_name(ed));
-}
+std::string catalog_name(char drive, const Edition& ed) { return on_data_drive(drive, catalog_name(ed)); }
 std::string catalog_index_name(int order, const Edition& ed) {
   const char* suffix = order == 2 ? "2.NDX" : order == 3 ? "3.NDX" : "1.NDX";
   return with(ed.program_name, suffix);
@@ -72,9 +70,7 @@ std::string set_name_table_name(const Edition& ed) { return ed.set_name_table; }
 std::string stars_table_name(const Edition& ed) { return ed.stars_table; }
 
 std::string personal_name(const Edition& ed) { return with(ed.personal_stem, ".DBF"); }
-std::string personal_name(char drive, const Edition& ed) {
-  return on_data_drive(drive, personal_name(ed));
-}
+std::string personal_name(char drive, const Edition& ed) { return on_data_drive(drive, personal_name(ed)); }
 std::string personal_index_name(int order, const Edition& ed) {
   return with(ed.personal_stem, order == 1 ? "1.NDX" : "2.NDX");
 }
@@ -84,11 +80,11 @@ std::string personal_totals_name(char drive, const Edition& ed) {
 }
 
 std::vector<std::string> table_and_index_names(const Edition& ed) {
-  std::vector<std::string> names = {user_config_name(),       edition_config_name(ed),   catalog_name(ed),
-                                    value_old_name(ed),       quantity_name(false, ed),  quantity_name(true, ed),
-                                    quantity_old_name(ed),    player_table_name(ed),     set_name_table_name(ed),
-                                    stars_table_name(ed),     personal_name(ed),         personal_totals_name(ed),
-                                    bare_upper(scratch_name('C'))};
+  std::vector<std::string> names = {
+      user_config_name(),           edition_config_name(ed), catalog_name(ed),      value_old_name(ed),
+      quantity_name(false, ed),     quantity_name(true, ed), quantity_old_name(ed), player_table_name(ed),
+      set_name_table_name(ed),      stars_table_name(ed),    personal_name(ed),     personal_totals_name(ed),
+      bare_upper(scratch_name('C'))};
   for (int order = 1; order <= 3; ++order) names.push_back(catalog_index_name(order, ed));
   for (int order = 1; order <= 2; ++order) names.push_back(personal_index_name(order, ed));
   for (char letter : {'1', '2', '3', 'C'}) names.push_back(value_file_name(letter, ed));
@@ -112,8 +108,7 @@ const std::string& personal_index_key(int order) {
 
 const std::vector<FieldSpec>& user_config_fields() {
   static const std::vector<FieldSpec> f = {
-      {"PRINTER", 'C', 4}, {"DATADIR", 'C', 1}, {"FSDOLLARS", 'N', 5, 2},
-      {"PRTFILE", 'C', 8}, {"FF", 'C', 1},
+      {"PRINTER", 'C', 4}, {"DATADIR", 'C', 1}, {"FSDOLLARS", 'N', 5, 2}, {"PRTFILE", 'C', 8}, {"FF", 'C', 1},
   };
   return f;
 }
@@ -121,26 +116,51 @@ const std::vector<FieldSpec>& user_config_fields() {
 const std::vector<FieldSpec>& edition_config_fields() {
   static const std::vector<FieldSpec> f = {
       {"FILENAME", 'C', kWorkFileNameWidth},
-      {"VALFILE1", 'C', 1}, {"FIRSTCARD", 'N', 5},
-      {"BEG_NO1", 'N', 8}, {"BEG_CARDS1", 'N', 8}, {"NO_CARDS1", 'N', 5},
+      {"VALFILE1", 'C', 1},
+      {"FIRSTCARD", 'N', 5},
+      {"BEG_NO1", 'N', 8},
+      {"BEG_CARDS1", 'N', 8},
+      {"NO_CARDS1", 'N', 5},
       {"VALFILE2", 'C', 1},
-      {"BEG_NO2", 'N', 8}, {"BEG_CARDS2", 'N', 8}, {"NO_CARDS2", 'N', 5},
+      {"BEG_NO2", 'N', 8},
+      {"BEG_CARDS2", 'N', 8},
+      {"NO_CARDS2", 'N', 5},
       {"VALFILE3", 'C', 1},
-      {"BEG_NO3", 'N', 8}, {"BEG_CARDS3", 'N', 8}, {"NO_CARDS3", 'N', 5},
-      {"PCTVAL", 'N', 3}, {"CARDSSIZE", 'N', 8}, {"CARDCSIZE", 'N', 5},
-      {"MAXCARDS", 'N', 5}, {"YEAR", 'N', 4}, {"SORTORDER", 'N', 1}, {"PERSORT", 'N', 1},
+      {"BEG_NO3", 'N', 8},
+      {"BEG_CARDS3", 'N', 8},
+      {"NO_CARDS3", 'N', 5},
+      {"PCTVAL", 'N', 3},
+      {"CARDSSIZE", 'N', 8},
+      {"CARDCSIZE", 'N', 5},
+      {"MAXCARDS", 'N', 5},
+      {"YEAR", 'N', 4},
+      {"SORTORDER", 'N', 1},
+      {"PERSORT", 'N', 1},
   };
   return f;
 }
 
 const std::vector<FieldSpec>& set_catalog_fields() {
   static const std::vector<FieldSpec> f = {
-      {"FILENAME", 'C', kSetNameWidth}, {"FIRSTCARD", 'N', 5},
-      {"SETVALFIL1", 'C', 1}, {"SETBEG1", 'N', 8}, {"SETBEGCRD1", 'N', 8}, {"SETNOCARD1", 'N', 5},
-      {"SETVALFIL2", 'C', 1}, {"SETBEG2", 'N', 8}, {"SETBEGCRD2", 'N', 8}, {"SETNOCARD2", 'N', 5},
-      {"SETVALFIL3", 'C', 1}, {"SETBEG3", 'N', 8}, {"SETBEGCRD3", 'N', 8}, {"SETNOCARD3", 'N', 5},
-      {"TOTALVALUE", 'N', 12}, {"TOTALCARDS", 'N', 8}, {"PRINT", 'C', 1},
-      {"SETYEAR", 'N', 4}, {"MAKER", 'C', 15},
+      {"FILENAME", 'C', kSetNameWidth},
+      {"FIRSTCARD", 'N', 5},
+      {"SETVALFIL1", 'C', 1},
+      {"SETBEG1", 'N', 8},
+      {"SETBEGCRD1", 'N', 8},
+      {"SETNOCARD1", 'N', 5},
+      {"SETVALFIL2", 'C', 1},
+      {"SETBEG2", 'N', 8},
+      {"SETBEGCRD2", 'N', 8},
+      {"SETNOCARD2", 'N', 5},
+      {"SETVALFIL3", 'C', 1},
+      {"SETBEG3", 'N', 8},
+      {"SETBEGCRD3", 'N', 8},
+      {"SETNOCARD3", 'N', 5},
+      {"TOTALVALUE", 'N', 12},
+      {"TOTALCARDS", 'N', 8},
+      {"PRINT", 'C', 1},
+      {"SETYEAR", 'N', 4},
+      {"MAKER", 'C', 15},
   };
   return f;
 }
@@ -154,8 +174,7 @@ const std::vector<FieldSpec>& value_file_fields(bool complete_sets) {
 
 const std::vector<FieldSpec>& quantity_file_fields() {
   static const std::vector<FieldSpec> f = {
-      {"GOOD", 'N', 1}, {"VERY_GOOD", 'N', 1}, {"EXCELLENT", 'N', 1},
-      {"NEAR_MINT", 'N', 1}, {"MINT", 'N', 1},
+      {"GOOD", 'N', 1}, {"VERY_GOOD", 'N', 1}, {"EXCELLENT", 'N', 1}, {"NEAR_MINT", 'N', 1}, {"MINT", 'N', 1},
   };
   return f;
 }
@@ -163,7 +182,7 @@ const std::vector<FieldSpec>& quantity_file_fields() {
 const std::vector<FieldSpec>& player_table_fields() {
   static const std::vector<FieldSpec> f = {
       {"FNAME", 'C', 15}, {"LNAME", 'C', 20}, {"SCARDNO", 'C', 4}, {"DUP", 'C', 1},
-      {"SET1", 'N', 5}, {"SET2", 'N', 5}, {"PRINT", 'C', 1},
+      {"SET1", 'N', 5},   {"SET2", 'N', 5},   {"PRINT", 'C', 1},
   };
   return f;
 }
@@ -179,8 +198,8 @@ const std::vector<FieldSpec>& stars_table_fields() {
 
 const std::vector<FieldSpec>& personal_file_fields() {
   static const std::vector<FieldSpec> f = {
-      {"YEAR", 'N', 4}, {"CARD_TYPE", 'C', 19}, {"CARD_NO", 'N', 4}, {"FNAME", 'C', 13},
-      {"LNAME", 'C', 13}, {"QUANTITY", 'N', 2}, {"CONDITION", 'C', 1}, {"TOT_VALUE", 'N', 7, 2},
+      {"YEAR", 'N', 4},   {"CARD_TYPE", 'C', 19}, {"CARD_NO", 'N', 4},   {"FNAME", 'C', 13},
+      {"LNAME", 'C', 13}, {"QUANTITY", 'N', 2},   {"CONDITION", 'C', 1}, {"TOT_VALUE", 'N', 7, 2},
   };
   return f;
 }

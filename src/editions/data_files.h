@@ -21,8 +21,8 @@
 std::string on_data_drive(char drive, std::string_view plain_name);
 
 // Shared by all editions.
-std::string user_config_name();     // TALHND.CFG
-std::string control_program_name(); // TALHND.EXE
+std::string user_config_name();        // TALHND.CFG
+std::string control_program_name();    // TALHND.EXE
 std::string scratch_name(char drive);  // FBTEMP.DBF on the data drive
 
 std::string program_file_name(const Edition& ed = current_edition());    // TALHNDH.EXE
@@ -51,7 +51,7 @@ std::string personal_name(const Edition& ed = current_edition());              /
 std::string personal_name(char drive, const Edition& ed = current_edition());  // C:HPERSON.DBF
 // Order 1 by year, type and number; order 2 by name (any other value gives 2).
 std::string personal_index_name(int order, const Edition& ed = current_edition());
-std::string personal_totals_name(const Edition& ed = current_edition());              // HPERSON.TOT
+std::string personal_totals_name(const Edition& ed = current_edition());  // HPERSON.TOT
 std::string personal_totals_name(char drive, const Edition& ed = current_edition());
 
 // Every table and index of the edition and the shared configuration, in
@@ -95,6 +95,6 @@ const std::vector<FieldSpec>& scratch_fields();
 std::vector<std::string> fields_needed(std::string_view name, const Edition& ed = current_edition());
 
 // Widths the generator and the checker share.
-constexpr int kSetNameWidth = 34;        // catalogue FILENAME
-constexpr int kWorkFileNameWidth = 37;   // configuration FILENAME
-constexpr int kDisplayNameLimit = 28;    // a card's composed name
+constexpr int kSetNameWidth = 34;       // catalogue FILENAME
+constexpr int kWorkFileNameWidth = 37;  // configuration FILENAME
+constexpr int kDisplayNameLimit = 28;   // a card's composed name

@@ -16,8 +16,7 @@ constexpr Edition kEditions[] = {
      "baseball"},
     {2, "TALHNDF", 2, "FBVAL", "FBCARD", "FBPLAYER.DBF", "FBSETS.DBF", "FBSTARS.DBF", "FPERSON", 2,
      "football"},
-    {3, "TALHNDH", 5, "HKVAL", "HKCARD", "HKPLAYER.DBF", "HKSETS.DBF", "HKSTARS.DBF", "HPERSON", 1,
-     "hockey"},
+    {3, "TALHNDH", 5, "HKVAL", "HKCARD", "HKPLAYER.DBF", "HKSETS.DBF", "HKSTARS.DBF", "HPERSON", 1, "hockey"},
     {4, "TALHNDK", 6, "BKVAL", "BKCARD", "BKPLAYER.DBF", "BKSETS.DBF", "BKSTARS.DBF", "KPERSON", 1,
      "basketball"},
 };

@@ -5,17 +5,17 @@
 #include <span>
 
 struct Edition {
-  int number;                   // 1 baseball, 2 football, 3 hockey, 4 basketball
-  const char* program_name;     // "TALHNDH": .EXE, .CFG, .TOT and the catalogue indexes
-  int edition_colour;           // PC colour number mixed into border and highlight colours
-  const char* value_stem;       // "HKVAL" + value-file letter + ".DBF"
-  const char* quantity_stem;    // "HKCARD" + "S" or "C" + ".DBF"
-  const char* player_table;     // names the regular cards carry
-  const char* set_name_table;   // names of the complete sets
-  const char* stars_table;      // rising and falling stars
-  const char* personal_stem;    // "HPERSON": .DBF, .TOT and the indexes 1 and 2
-  int value_tables;             // regular value tables "1".."value_tables"
-  const char* sport;            // for titles and messages
+  int number;                  // 1 baseball, 2 football, 3 hockey, 4 basketball
+  const char* program_name;    // "TALHNDH": .EXE, .CFG, .TOT and the catalogue indexes
+  int edition_colour;          // PC colour number mixed into border and highlight colours
+  const char* value_stem;      // "HKVAL" + value-file letter + ".DBF"
+  const char* quantity_stem;   // "HKCARD" + "S" or "C" + ".DBF"
+  const char* player_table;    // names the regular cards carry
+  const char* set_name_table;  // names of the complete sets
+  const char* stars_table;     // rising and falling stars
+  const char* personal_stem;   // "HPERSON": .DBF, .TOT and the indexes 1 and 2
+  int value_tables;            // regular value tables "1".."value_tables"
+  const char* sport;           // for titles and messages
 };
 
 // Every edition, in edition-number order.

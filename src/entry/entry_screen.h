@@ -11,10 +11,10 @@ constexpr int kEntryRows = 20;
 
 // One line of the entry page as it is drawn.
 struct EntryLine {
-  char number[12];  // "%5d" (room for any whole number, not only five digits)
-  char value[12];  // dollars, "%10.2lf"
-  char name[34];   // the card's display name
-  char mark;       // '_', G V E N M, '*'; 0 for a line never derived
+  char number[12];      // "%5d" (room for any whole number, not only five digits)
+  char value[12];       // dollars, "%10.2lf"
+  char name[34];        // the card's display name
+  char mark;            // '_', G V E N M, '*'; 0 for a line never derived
   int64_t value_cents;  // the amount the value text shows, exact
 };
 

@@ -2,13 +2,13 @@
 #include "entry/full_screen_entry.h"
 
 #include "cards/card_table.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
 #include "platform/textwin/console.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
@@ -20,7 +20,9 @@ namespace {
 // applied it already, and applying it again changes nothing).
 bool g_on_a_line = false;
 
-void title_bright(Window* w, const std::string& text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
+void title_bright(Window* w, const std::string& text) {
+  wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8));
+}
 
 void show_hints() {
   if (work_file_is_complete_sets())
@@ -32,10 +34,14 @@ void show_hints() {
 
 bool is_mark_key(int key) {
   switch (key) {
-    case 'G': case 'V': case 'E': case 'N': case 'M': case ' ': case '_':
-      return true;
-    default:
-      return false;
+    case 'G':
+    case 'V':
+    case 'E':
+    case 'N':
+    case 'M':
+    case ' ':
+    case '_': return true;
+    default: return false;
   }
 }
 
@@ -139,8 +145,7 @@ void full_screen_entry() {
       run_empty_set();
     } else {
       g_on_a_line = true;
-      while (run_line()) {
-      }
+      while (run_line()) {}
       g_on_a_line = false;
     }
   }

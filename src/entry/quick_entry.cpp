@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
@@ -14,10 +14,10 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
+#include "editions/data_files.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
-#include "platform/textwin/console.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
@@ -47,7 +47,8 @@ struct CardPlace {
 CardPlace place_of(int i) {
   int before = 0;
   int k = 0;
-  while (k < checked_set.used - 1 && i > before + checked_set.seg[k].count) before += checked_set.seg[k++].count;
+  while (k < checked_set.used - 1 && i > before + checked_set.seg[k].count)
+    before += checked_set.seg[k++].count;
   const SetSegment& seg = checked_set.seg[k];
   return CardPlace{seg.letter, seg.first_value + (i - before) - 1, seg.first_quantity + (i - before) - 1};
 }
@@ -89,8 +90,9 @@ int ask_number() {
   std::string buffer;
   int key;
   do {
-    key = wn_gint(2, w, 1, 1, work_file_is_complete_sets() ? "  Set number: " : "  Card number: ", highlight_colour,
-                  '_', &number, 4, 0, 9999, buffer);
+    key = wn_gint(2, w, 1, 1,
+                  work_file_is_complete_sets() ? "  Set number: " : "  Card number: ", highlight_colour, '_',
+                  &number, 4, 0, 9999, buffer);
   } while (key != kFieldEnter && key != kFieldEsc);
   wn_close(w);
   return key == kFieldEsc ? 0 : number;
@@ -155,13 +157,26 @@ void draw_card_line(int number) {
 void apply_key(int key) {
   switch (key) {
     case kDosEnter: commit_line(); return;
-    case kDosDel: entry.pending_mark = '_'; commit_line(); return;
+    case kDosDel:
+      entry.pending_mark = '_';
+      commit_line();
+      return;
     case '*': edit_quantities(20, 9, 60); return;
-    case 'G': case 'V': case 'E': case 'N': case 'M': case ' ': case '_':
+    case 'G':
+    case 'V':
+    case 'E':
+    case 'N':
+    case 'M':
+    case ' ':
+    case '_':
       entry.pending_mark = static_cast<char>(key);
       commit_line();
       return;
-    case 'g': case 'v': case 'e': case 'n': case 'm':
+    case 'g':
+    case 'v':
+    case 'e':
+    case 'n':
+    case 'm':
       entry.pending_mark = static_cast<char>(key - 'a' + 'A');
       commit_line();
       return;
@@ -191,13 +206,15 @@ void store_totals(const QuickTables& t, const RunningTotals& totals) {
     write_with_retry(t.catalog_record);
 }
 
-void finish_card(const QuickTables& t, RunningTotals& totals, const CardPlace& place, const CardEntry& before) {
+void finish_card(const QuickTables& t, RunningTotals& totals, const CardPlace& place,
+                 const CardEntry& before) {
   write_card(t, place);
   wn_close(entry.window);
   entry.window = nullptr;
   totals.copies += copies_of(card_table[0]);
   totals.value += static_cast<double>(entry.lines[0].value_cents);
-  if (std::memcmp(before.quantity, card_table[0].quantity, sizeof before.quantity) != 0) store_totals(t, totals);
+  if (std::memcmp(before.quantity, card_table[0].quantity, sizeof before.quantity) != 0)
+    store_totals(t, totals);
 }
 
 void handle_card(const QuickTables& t, RunningTotals& totals, int i) {

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
 #include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
@@ -41,8 +41,10 @@ void search_by_name() {
   std::string text;
   int key;
   do {
-    key = wn_gtext(2, w, 1, 3, sets ? "Enter any portion of the set's name: " : "Enter any portion of the player's name: ",
-                   highlight_colour, ' ', 13, text);
+    key =
+        wn_gtext(2, w, 1, 3,
+                 sets ? "Enter any portion of the set's name: " : "Enter any portion of the player's name: ",
+                 highlight_colour, ' ', 13, text);
   } while (key != kFieldEnter && key != kFieldEsc);
   text = upper(text);
   wn_clr(w);

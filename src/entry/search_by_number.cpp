@@ -3,12 +3,12 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
 #include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
@@ -28,7 +28,8 @@ bool leading_number(const std::string& text, long* n) {
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
   long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    value = value * 10 + (text[i] - '0');
   *n = negative ? -value : value;
   return true;
 }
@@ -36,7 +37,8 @@ bool leading_number(const std::string& text, long* n) {
 void answer_invalid() {
   Window* w = open_or_end(10, 20, 35);
   entry_beep();
-  wn_puts(w, 1, 2, work_file_is_complete_sets() ? "Invalid set # - press any key" : "Invalid card # - press any key");
+  wn_puts(w, 1, 2,
+          work_file_is_complete_sets() ? "Invalid set # - press any key" : "Invalid card # - press any key");
   vid_hidecursor();
   dos_getkey();
   wn_close(w);

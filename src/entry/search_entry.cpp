@@ -1,9 +1,9 @@
 // F2 in full-screen entry: by number or by name.
+#include "cards/quantity_upkeep.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/services.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
 
 namespace {
 

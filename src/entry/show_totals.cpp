@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cards/card_table.h"
+#include "cards/quantity_upkeep.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/services.h"
 #include "entry/entry_screen.h"
-#include "cards/quantity_upkeep.h"
 #include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "cards/set_record.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
@@ -20,7 +20,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
-#include "cards/quantity_upkeep.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 
@@ -83,9 +83,11 @@ struct Progress {
 void draw_bar(int64_t done, int64_t total) {
   int64_t filled = total > 0 ? done * kBarWidth / total : kBarWidth;
   std::string bar(static_cast<std::size_t>(kBarWidth), static_cast<char>(176));
-  for (int64_t i = 0; i < filled && i < kBarWidth; ++i) bar[static_cast<std::size_t>(i)] = static_cast<char>(219);
+  for (int64_t i = 0; i < filled && i < kBarWidth; ++i)
+    bar[static_cast<std::size_t>(i)] = static_cast<char>(219);
   char count[32];
-  std::snprintf(count, sizeof count, " %lld of %lld", static_cast<long long>(done), static_cast<long long>(total));
+  std::snprintf(count, sizeof count, " %lld of %lld", static_cast<long long>(done),
+                static_cast<long long>(total));
   std::string line = bar + count;
   line.resize(static_cast<std::size_t>(kProgressWidth - 2), ' ');
   wn_puts(progress_window, 2, 2, line);
@@ -194,7 +196,9 @@ int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used) {
   for (int s = 0; s < used; ++s) {
     const int32_t n = seg[s].count > 0 ? seg[s].count : 0;
     counts.resize(static_cast<std::size_t>(n) * kConditions);
-    int32_t got = seg[s].first_quantity >= 1 ? tbl_read_numbers(seg[s].first_quantity, n, q.field, kConditions, counts.data()) : 0;
+    int32_t got = seg[s].first_quantity >= 1
+                      ? tbl_read_numbers(seg[s].first_quantity, n, q.field, kConditions, counts.data())
+                      : 0;
     if (got < 0) got = 0;
     update_run.quantity_records += got;
     for (int32_t c = 0; c < n; ++c, ++i) {
@@ -253,21 +257,23 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
     const int base = v.base[static_cast<unsigned char>(seg[s].letter)];
     const int32_t n = std::max<int32_t>(seg[s].count, 0);
     values.resize(static_cast<std::size_t>(n));
-    int32_t got = seg[s].first_value >= 1 ? tbl_read_numbers(seg[s].first_value, n, &base, 1, values.data()) : 0;
+    int32_t got =
+        seg[s].first_value >= 1 ? tbl_read_numbers(seg[s].first_value, n, &base, 1, values.data()) : 0;
     if (got < 0) got = 0;
     update_run.value_records += got;
     // A segment running past its table has blank values.
-    for (int32_t c = 0; c < n; ++c, ++i) card_table[i].base_value = c < got ? to_int32(values[static_cast<std::size_t>(c)]) : 0;
+    for (int32_t c = 0; c < n; ++c, ++i)
+      card_table[i].base_value = c < got ? to_int32(values[static_cast<std::size_t>(c)]) : 0;
   }
 }
 
 // The working room of the sums, kept from set to set.
 struct SumBuffers {
-  std::vector<int32_t> at;       // places of the cards that may hold copies
-  std::vector<double> counts;    // their five counts
-  std::vector<int32_t> priced;   // places of those that hold some, segment after segment
-  std::vector<int8_t> copies;    // their counts as the card table holds them
-  std::vector<double> bases;     // their base values
+  std::vector<int32_t> at;            // places of the cards that may hold copies
+  std::vector<double> counts;         // their five counts
+  std::vector<int32_t> priced;        // places of those that hold some, segment after segment
+  std::vector<int8_t> copies;         // their counts as the card table holds them
+  std::vector<double> bases;          // their base values
   int32_t priced_end[3] = {0, 0, 0};  // where each segment's places end in `priced`
 };
 
@@ -283,8 +289,10 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   b.counts.resize(static_cast<std::size_t>(found) * kConditions);
   int32_t held = 0;
   if (found > 0) {
-    update_run.quantity_records += std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
-    held = std::max(0, tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data()));
+    update_run.quantity_records +=
+        std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
+    held =
+        std::max(0, tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data()));
   }
   for (int32_t j = 0; j < held; ++j) {
     const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
@@ -320,7 +328,8 @@ int64_t price_segments(ValueTables& v, const SetSegment* seg, int used, SumBuffe
     v.select(seg[s].letter, s);
     const int base = v.base[static_cast<unsigned char>(seg[s].letter)];
     const auto at = static_cast<std::size_t>(from);
-    if (tbl_read_numbers_at(seg[s].first_value, b.priced.data() + at, m, &base, 1, b.bases.data() + at) == m) {
+    if (tbl_read_numbers_at(seg[s].first_value, b.priced.data() + at, m, &base, 1, b.bases.data() + at) ==
+        m) {
       update_run.value_records += seg[s].count;  // the run's records are read, if not all parsed
       for (std::size_t j = at; j < at + static_cast<std::size_t>(m); ++j)
         cents += card_value(to_int32(b.bases[j]), b.copies.data() + j * kConditions);

@@ -22,13 +22,13 @@ void update_all_data_files();
 
 // What the last run did, for the benchmark and the tests.
 struct UpdateRun {
-  int64_t sets = 0;                 // catalogue records walked
-  int64_t sets_rewritten = 0;       // sets whose totals were stored: written, or already right
-  int64_t records_written = 0;      // catalogue records written (totals that changed)
-  int64_t quantity_records = 0;     // quantity records read
-  int64_t value_records = 0;        // value records read
-  int64_t progress_draws = 0;       // times the progress window was redrawn
-  int64_t sets_refused = 0;         // sets left unchanged because they cannot be read safely
-  std::string first_refused;        // the first of them, for the message
+  int64_t sets = 0;              // catalogue records walked
+  int64_t sets_rewritten = 0;    // sets whose totals were stored: written, or already right
+  int64_t records_written = 0;   // catalogue records written (totals that changed)
+  int64_t quantity_records = 0;  // quantity records read
+  int64_t value_records = 0;     // value records read
+  int64_t progress_draws = 0;    // times the progress window was redrawn
+  int64_t sets_refused = 0;      // sets left unchanged because they cannot be read safely
+  std::string first_refused;     // the first of them, for the message
 };
 extern UpdateRun update_run;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 

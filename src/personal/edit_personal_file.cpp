@@ -1,13 +1,13 @@
 // The personal file editor: entry, the list loop and its keys.
 #include "personal/edit_personal_file.h"
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "personal/personal_screen.h"
-#include "platform/textwin/console.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
@@ -105,12 +105,13 @@ void edit_personal_file() {
 
   ListScreen list{
       .page = personal,
-      .draw_row = [](int row, bool highlighted) {
-        if (highlighted)
-          draw_personal_bar(row);
-        else
-          draw_personal_row(row);
-      },
+      .draw_row =
+          [](int row, bool highlighted) {
+            if (highlighted)
+              draw_personal_bar(row);
+            else
+              draw_personal_row(row);
+          },
       .fill = fill_personal_page,
       .page_down = page_down,
       .page_up = page_up,

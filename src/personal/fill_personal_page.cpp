@@ -72,7 +72,9 @@ void draw_personal_bar(int row) {
   wn_putsa(personal.window, row, 0, personal_line(r), r.marked ? deleted_colour : highlight_colour);
 }
 
-void title_bright(Window* w, const char* text) { wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8)); }
+void title_bright(Window* w, const char* text) {
+  wn_titlea(w, text, static_cast<uint8_t>(window_colour | 8));
+}
 
 void fill_personal_page() {
   int row = 0;

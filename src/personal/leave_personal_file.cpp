@@ -2,10 +2,10 @@
 // totals are stored where the collection summary finds them.
 #include <cstdint>
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "personal/personal_screen.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"

@@ -11,8 +11,8 @@
 #include "core/services.h"
 #include "personal/edit_personal_file.h"
 #include "personal/personal_screen.h"
-#include "platform/textwin/console.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 namespace {
@@ -30,21 +30,17 @@ struct FormKind {
   const char* question;
 };
 
-const FormKind kAdd = {
-    " ADD NEW RECORD ",
-    "    ENTER/DOWN ARROW-Next Field    UP ARROW-Previous Field    ESC-Abandon Add  ",
-    " Save new record?"};
-const FormKind kModify = {
-    " MODIFY RECORD ",
-    "  ENTER/DOWN ARROW-Next Field    UP ARROW-Previous Field    ESC-Abandon Modify ",
-    "   Save record?"};
+const FormKind kAdd = {" ADD NEW RECORD ",
+                       "    ENTER/DOWN ARROW-Next Field    UP ARROW-Previous Field    ESC-Abandon Add  ",
+                       " Save new record?"};
+const FormKind kModify = {" MODIFY RECORD ",
+                          "  ENTER/DOWN ARROW-Next Field    UP ARROW-Previous Field    ESC-Abandon Modify ",
+                          "   Save record?"};
 
 const char* const kLabels[8] = {"       Year:", "  Card Type:", "Card Number:", " First Name:",
                                 "  Last Name:", "   Quantity:", "  Condition:", "      Value:"};
 
-bool valid_condition(char c) {
-  return c == 'G' || c == 'V' || c == 'E' || c == 'N' || c == 'M' || c == ' ';
-}
+bool valid_condition(char c) { return c == 'G' || c == 'V' || c == 'E' || c == 'N' || c == 'M' || c == ' '; }
 
 void show_field(Window* w, int row, const std::string& text) {
   wn_putsa(w, row, kFieldColumn, text, emphasis_colour);
@@ -82,8 +78,8 @@ int edit_field(Window* w, int n, FormTexts& t) {
 }
 
 const std::string& field_text(const FormTexts& t, int n) {
-  const std::string* texts[8] = {&t.year, &t.card_type, &t.card_no, &t.first_name,
-                                 &t.last_name, &t.quantity, &t.condition, &t.value};
+  const std::string* texts[8] = {&t.year,      &t.card_type, &t.card_no,   &t.first_name,
+                                 &t.last_name, &t.quantity,  &t.condition, &t.value};
   return *texts[n - 1];
 }
 
@@ -114,8 +110,10 @@ bool run_form(const FormKind& kind, FormTexts& t) {
     int key = edit_field(w, field, t);
     show_field(w, field - 1, field_text(t, field));
     if (key == kFieldEsc) break;
-    if (key == kFieldEnter || key == kFieldDown) ++field;
-    else if (key == kFieldUp && field > 1) --field;
+    if (key == kFieldEnter || key == kFieldDown)
+      ++field;
+    else if (key == kFieldUp && field > 1)
+      --field;
     if (field <= 8) continue;
     int answer = ask_to_save(kind);
     if (answer == 1) saved = true;
@@ -126,7 +124,9 @@ bool run_form(const FormKind& kind, FormTexts& t) {
 }
 
 // The entry field has already checked the text; blanks read 0.
-double whole_number(const std::string& text) { return static_cast<double>(std::strtol(text.c_str(), nullptr, 10)); }
+double whole_number(const std::string& text) {
+  return static_cast<double>(std::strtol(text.c_str(), nullptr, 10));
+}
 
 // False, after showing why, when a field does not take what was typed; the
 // line is then not written.

@@ -20,7 +20,7 @@ struct PersonalRow {
   int16_t card_no = 0;
   int16_t year = 0;
   int16_t quantity = 0;
-  std::string condition;  // 1
+  std::string condition;    // 1
   int64_t value_cents = 0;  // TOT_VALUE, exact
   // 0 for the placeholder line of an empty file, which names no record.
   int32_t recno = 0;
@@ -29,8 +29,8 @@ struct PersonalRow {
 
 // The eight fields of the personal file, looked up once per visit.
 struct PersonalFields {
-  int year = -1, card_type = -1, card_no = -1, first_name = -1, last_name = -1, quantity = -1,
-      condition = -1, value = -1;
+  int year = -1, card_type = -1, card_no = -1, first_name = -1, last_name = -1, quantity = -1, condition = -1,
+      value = -1;
 };
 
 // The list's page (ListPage: the bar's row and the last filled row) and what
@@ -61,7 +61,6 @@ void draw_personal_bar(int row);
 
 // A window's title, centred in its top border in the bright window colour.
 void title_bright(Window* w, const char* text);
-
 
 // Creates the index of an order (1 by year, else by name) afresh; it then orders the table.
 void order_personal_file(int order);

@@ -13,8 +13,8 @@ void ask_selling_price() {
   // the field open, so the answers are always in range.
   char percent[8];
   std::snprintf(percent, sizeof percent, "%3d", settings.PCTVAL);
-  wn_gint(2, w, 1, 1, "  Selling price equals what percent of value?: ", highlight_colour, '_', &settings.PCTVAL,
-          3, 0, 999, percent);
+  wn_gint(2, w, 1, 1, "  Selling price equals what percent of value?: ", highlight_colour, '_',
+          &settings.PCTVAL, 3, 0, 999, percent);
   char minimum[16];
   std::snprintf(minimum, sizeof minimum, "%5.2f", static_cast<double>(settings.FSDOLLARS));
   wn_gfloat(2, w, 2, 1, "  Print each card that is >= what selling price?: ", highlight_colour, '_',

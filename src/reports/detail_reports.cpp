@@ -109,8 +109,8 @@ void missing_cards_report() {
     std::string v[3];
     for (int c = 0; c < 3; ++c)
       v[c] = dollars_text(static_cast<int64_t>(e.base_value) * kConditionFactor[kMissingColumns[c]], 100);
-    report_printf("  %4d  %-27s %9s       %9s      %9s", card_number(i), e.display_name, v[0].c_str(), v[1].c_str(),
-                  v[2].c_str());
+    report_printf("  %4d  %-27s %9s       %9s      %9s", card_number(i), e.display_name, v[0].c_str(),
+                  v[1].c_str(), v[2].c_str());
   }
   report_printf("%s", "                                    -----------------------------------------");
   report_printf("%s", "                                                  End of Report              ");

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/services.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "reports/report_channel.h"
 
@@ -34,7 +34,8 @@ void personal_file_report() {
   const PersonalFields f = resolve_fields();
   // Built afresh each time, so the report is in this order whatever order
   // the editor last used.
-  if (create_index_with_retry(personal_index_name(1), personal_index_key(1)) < 0) fatal_end_with_reason(FatalMessage::kNoIndex, 0);
+  if (create_index_with_retry(personal_index_name(1), personal_index_key(1)) < 0)
+    fatal_end_with_reason(FatalMessage::kNoIndex, 0);
 
   report_begin();
   report_channel.screen_lines += 2;  // the title is followed by two blank lines
@@ -57,7 +58,8 @@ void personal_file_report() {
     total_cents += cents;
     report_printf("%4.0f  %-19s  %4.0f  %-13s  %-13s   %2.0f   %-1s   %7s", fld_double(f.year),
                   fld_str(f.card_type).c_str(), fld_double(f.card_no), fld_str(f.fname).c_str(),
-                  fld_str(f.lname).c_str(), quantity, fld_str(f.condition).c_str(), dollars_text(cents).c_str());
+                  fld_str(f.lname).c_str(), quantity, fld_str(f.condition).c_str(),
+                  dollars_text(cents).c_str());
   }
 
   report_printf("%s", "                                                               ===       =======");

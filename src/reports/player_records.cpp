@@ -1,12 +1,10 @@
 #include "reports/player_records.h"
 
-#include "editions/data_files.h"
 #include "core/services.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 
-int open_player_table() {
-  return open_required(player_table_name());
-}
+int open_player_table() { return open_required(player_table_name()); }
 
 PlayerFields player_fields() {
   PlayerFields f;

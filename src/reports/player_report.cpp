@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/money.h"
 #include "core/progress.h"
@@ -16,8 +16,8 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
-#include "cards/quantity_upkeep.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 #include "reports/player_records.h"

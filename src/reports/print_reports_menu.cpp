@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "editions/data_files.h"
 #include "cards/set_record.h"
 #include "core/main_screen.h"
 #include "core/popup_menu.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "reports/detail_reports.h"
 #include "reports/personal_file_report.h"
@@ -46,24 +46,14 @@ const MenuTable kForMenu = {
     {4, 2, " Selected Card Sets ", 2},
 };
 
-
 // The report as it runs for the work file in `settings`.
 void run_report(int report) {
   switch (report) {
-    case kReportChecklist:
-      detail_report(kChecklist);
-      break;
-    case kReportInventory:
-      detail_report(kInventory);
-      break;
-    case kReportMissing:
-      missing_cards_report();
-      break;
-    case kReportForSale:
-      cards_for_sale_report();
-      break;
-    default:
-      break;
+    case kReportChecklist: detail_report(kChecklist); break;
+    case kReportInventory: detail_report(kInventory); break;
+    case kReportMissing: missing_cards_report(); break;
+    case kReportForSale: cards_for_sale_report(); break;
+    default: break;
   }
 }
 
@@ -122,21 +112,14 @@ void run_detail_for_selected_sets(int report) {
 void print_reports_menu() {
   report_reset_run();
   switch (popup_menu_or_end(10, 6, 25, 8, kTypeMenu)) {
-    case 1:
-      detail_menu();
-      break;
-    case 2:
-      summary_report();
-      break;
+    case 1: detail_menu(); break;
+    case 2: summary_report(); break;
     case 3:
       report_channel.pause_prompt = true;
       player_reports_menu();
       break;
-    case 4:
-      personal_file_report();
-      break;
-    default:
-      break;
+    case 4: personal_file_report(); break;
+    default: break;
   }
   report_end_run();
 }

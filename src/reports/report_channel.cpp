@@ -14,10 +14,10 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "editions/edition.h"
-#include "platform/textwin/console.h"
 #include "platform/dos/cups_printer.h"
 #include "platform/dos/devices.h"
 #include "platform/dos/file_io.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 
 ReportChannel report_channel;
@@ -288,8 +288,8 @@ std::string edition_header(int edition_number, const std::tm& when) {
   char buf[100];
   std::snprintf(buf, sizeof buf, "%02u/%02u/%02u%s%02u:%02u", static_cast<unsigned>(when.tm_mon + 1),
                 static_cast<unsigned>(when.tm_mday), static_cast<unsigned>((when.tm_year + 1900) % 100),
-                kHeaderTitles[edition_number - 1],
-                static_cast<unsigned>(when.tm_hour), static_cast<unsigned>(when.tm_min));
+                kHeaderTitles[edition_number - 1], static_cast<unsigned>(when.tm_hour),
+                static_cast<unsigned>(when.tm_min));
   return buf;
 }
 
@@ -335,7 +335,8 @@ void report_begin() {
 }
 
 void report_line(bool raw) {
-  if (std::exchange(g_title_line, false) && ch.destination == ReportDestination::Port) print_job_title(ch.line_buffer);
+  if (std::exchange(g_title_line, false) && ch.destination == ReportDestination::Port)
+    print_job_title(ch.line_buffer);
   discard_waiting_keys();
   if (ch.abandoned) {
     clear_line();

@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
-#include "platform/textwin/console.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
+#include "platform/textwin/console.h"
 #include "platform/textwin/textwin.h"
 #include "reports/report_channel.h"
 

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/popup_menu.h"
 #include "core/progress.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 #include "reports/report_channel.h"
 
@@ -57,7 +57,8 @@ Amounts personal_totals() {
 }
 
 void write_body_line(const std::string& description, const Amounts& a) {
-  std::string desc = description.substr(0, description.find_last_not_of(' ') + 1).substr(0, kDescriptionWidth);
+  std::string desc =
+      description.substr(0, description.find_last_not_of(' ') + 1).substr(0, kDescriptionWidth);
   report_printf("           %-24s     %9.0f         %10s ", desc.c_str(), a.cards,
                 dollars_text(a.milli_cents, kMilli).c_str());
 }

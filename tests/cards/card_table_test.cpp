@@ -150,12 +150,12 @@ TEST_F(CardTableTest, DisplayNames) {
     const char* name;
   } cases[] = {
       {"    ", "Wayne", "Gretzky", "Wayne Gretzky"},
-      {"XRC ", "Wayne", "Gretzky", "Wayne Gretzky"},         // X: no prefix
-      {"xRC ", "Wayne", "Gretzky", "xRC  Wayne Gretzky"},     // only a capital X hides it
-      {"  RC", "Mario", "Lemieux", "  RC Mario Lemieux"},     // blanks then a letter
-      {"RC  ", "Mario", "Lemieux", "RC   Mario Lemieux"},     // trailing blanks kept
-      {"   \x01", "Bobby", "Orr", "Bobby Orr"},              // a control character is no prefix
-      {"    ", "B      ", "Hull   ", "B Hull"},             // one letter, blanks dropped
+      {"XRC ", "Wayne", "Gretzky", "Wayne Gretzky"},       // X: no prefix
+      {"xRC ", "Wayne", "Gretzky", "xRC  Wayne Gretzky"},  // only a capital X hides it
+      {"  RC", "Mario", "Lemieux", "  RC Mario Lemieux"},  // blanks then a letter
+      {"RC  ", "Mario", "Lemieux", "RC   Mario Lemieux"},  // trailing blanks kept
+      {"   \x01", "Bobby", "Orr", "Bobby Orr"},            // a control character is no prefix
+      {"    ", "B      ", "Hull   ", "B Hull"},            // one letter, blanks dropped
       {"    ", "", "Checklist   ", " Checklist"},
       {"    ", "", "", ""},
       {"TL  ", "Maple Leafs Team", "Leaders and Stars", "TL   Maple Leafs Team Leader"},  // cut to 28
@@ -199,7 +199,7 @@ TEST_F(CardTableTest, NegativeCountsCountAsCopiesButAddNoValue) {
     int32_t copies;
     double cents;
   } cases[] = {
-      {CardEntry{100, {1, 0, -1, 0, 0}, ""}, 0, 18},      // a good copy beside -1 excellent
+      {CardEntry{100, {1, 0, -1, 0, 0}, ""}, 0, 18},  // a good copy beside -1 excellent
       {CardEntry{100, {0, 0, 0, 0, -3}, ""}, -3, 0},
       {CardEntry{200, {-128, 2, 0, 0, 1}, ""}, -125, 2 * 142 + 470},
   };
@@ -216,8 +216,15 @@ TEST_F(CardTableTest, NegativeCountsCountAsCopiesButAddNoValue) {
 // sets sharing the start of their names comes first in the file.
 TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {
   const CatalogRow longer{.name = "1990 Score Traded", .totalvalue = 9999, .totalcards = 99};
-  const CatalogRow own{.name = "1990 Score", .begcrd1 = 3, .nocard1 = 2, .valfil2 = "1", .beg2 = 1, .begcrd2 = 10,
-                       .nocard2 = 1, .totalvalue = 1, .totalcards = 1};
+  const CatalogRow own{.name = "1990 Score",
+                       .begcrd1 = 3,
+                       .nocard1 = 2,
+                       .valfil2 = "1",
+                       .beg2 = 1,
+                       .begcrd2 = 10,
+                       .nocard2 = 1,
+                       .totalvalue = 1,
+                       .totalcards = 1};
   const CatalogRow other{.name = "1989 Topps", .totalvalue = 5, .totalcards = 5};
   const struct {
     std::vector<CatalogRow> rows;
@@ -242,7 +249,8 @@ TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {
     EXPECT_EQ(q[2], (Counts5{1, 0, 0, 0, 2}));
     EXPECT_EQ(q[3], (Counts5{}));  // unchanged counts are written too
     EXPECT_EQ(q[9], (Counts5{0, 1, 0, 0, 0}));
-    for (int r : {0, 1, 4, 8, 10, 11}) EXPECT_EQ(q[static_cast<std::size_t>(r)], (Counts5{7, 7, 7, 7, 7})) << r + 1;
+    for (int r : {0, 1, 4, 8, 10, 11})
+      EXPECT_EQ(q[static_cast<std::size_t>(r)], (Counts5{7, 7, 7, 7, 7})) << r + 1;
     EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALCARDS"), order.cards);
     EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALVALUE"), order.value);
     EXPECT_EQ(card_table_io.records_written, 3 + 1);

@@ -200,7 +200,7 @@ TEST_F(SelectWorkFileTest, EnterCopiesTheChosenSetIntoTheWorkFile) {
   EXPECT_EQ(session_->text(9, 51 + 10, 6), "Set 18");
   EXPECT_EQ(read_record(edition_config_name())["FILENAME"].substr(0, 7), "Old Set");
   EXPECT_NE(session_->text(24).find("TALLYHOUND"), std::string::npos);  // banner back
-  EXPECT_EQ(tbl_selected(), -1);  // catalogue closed
+  EXPECT_EQ(tbl_selected(), -1);                                        // catalogue closed
 }
 
 TEST_F(SelectWorkFileTest, ChoosingTheCompleteSetsEntryFromTheMainMenu) {

@@ -137,8 +137,7 @@ class OtherWindow {
       ::close(release[1]);
       char byte = instance_lock_take(lock_file) == 0 ? 'y' : 'n';
       if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-      while (::read(release[0], &byte, 1) > 0) {
-      }
+      while (::read(release[0], &byte, 1) > 0) {}
       ::_exit(0);
     }
     ::close(ready[1]);

@@ -38,11 +38,9 @@ TEST_F(ConfigTest, PrinterPortMenuSetsTheDestination) {
     const char* keys;
     const char* printer;
   } cases[] = {
-      {"Enter Enter", "LPT1"},
-      {"Enter Down Down Down Enter", "COM1"},
-      {"Enter Up Enter", "SCRN"},  // " SCREEN " holds SCRN
-      {"Enter Up Up Enter", "FILE"},
-      {"Enter Down Esc", "FILE"},  // Esc changes nothing
+      {"Enter Enter", "LPT1"},       {"Enter Down Down Down Enter", "COM1"},
+      {"Enter Up Enter", "SCRN"},                                 // " SCREEN " holds SCRN
+      {"Enter Up Up Enter", "FILE"}, {"Enter Down Esc", "FILE"},  // Esc changes nothing
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(run(c.keys)) << c.keys;
@@ -62,8 +60,8 @@ TEST_F(ConfigTest, DataDriveTakesOneLetter) {
     const char* keys;
     const char* drive;
   } cases[] = {
-      {"Down Enter d Esc", "D"},     // lower case is raised, Esc keeps the letter
-      {"Down Enter Enter", "D"},     // Enter without typing keeps the old letter
+      {"Down Enter d Esc", "D"},  // lower case is raised, Esc keeps the letter
+      {"Down Enter Enter", "D"},  // Enter without typing keeps the old letter
       {"Down Enter a Tab", "A"},
   };
   for (const auto& c : cases) {
@@ -182,8 +180,9 @@ TEST_F(ConfigTest, AScreenIsNotRunOnACollectionAnotherCopyHolds) {
   } catch (const ScriptExhausted& e) {
     screen = e.screen_text();
   }
-  EXPECT_NE(screen.find("The collection on drive Q: is in use by process " + std::to_string(other.pid()) + "."),
-            std::string::npos)
+  EXPECT_NE(
+      screen.find("The collection on drive Q: is in use by process " + std::to_string(other.pid()) + "."),
+      std::string::npos)
       << screen;
   EXPECT_EQ(runs, 0);
 
@@ -191,8 +190,7 @@ TEST_F(ConfigTest, AScreenIsNotRunOnACollectionAnotherCopyHolds) {
   push_script(session_.fe(), "Down Enter");
   try {
     main_menu();
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(lock_seen_from_outside("elsewhere/TALHND.LCK"), ::getpid());
   set_menu_action(2, nullptr);

@@ -64,8 +64,9 @@ TEST(Editions, NoScreenColourIsTheErrorMarkedOrDeletedColour) {
     const struct {
       const char* name;
       uint8_t value;
-    } screen[] = {{"background", background_colour}, {"window", window_colour},   {"border", border_colour},
-                  {"highlight", highlight_colour},   {"title", title_colour},     {"status line", status_colour},
+    } screen[] = {{"background", background_colour}, {"window", window_colour},
+                  {"border", border_colour},         {"highlight", highlight_colour},
+                  {"title", title_colour},           {"status line", status_colour},
                   {"emphasis", emphasis_colour}};
     for (uint8_t reserved : {error_colour, marked_colour, deleted_colour})
       for (const auto& s : screen) EXPECT_NE(s.value, reserved) << c.who << ": " << s.name << " colour";

@@ -128,7 +128,8 @@ TEST_F(FailureTextTest, ATableThatMayNotBeWrittenSaysAccessDenied) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     if (std::string(c.how) == "mode" && ::geteuid() == 0) {
-      std::printf("skipped the file-mode case: running as root, where a file's mode does not refuse writing\n");
+      std::printf(
+          "skipped the file-mode case: running as root, where a file's mode does not refuse writing\n");
       continue;
     }
     write_table("HKCARDS.DBF", quantity_file_fields(), {{"GOOD", "1"}});

@@ -1,6 +1,6 @@
 // The main screen, the main menu and its keys, as the user sees them.
-#include "core/main_menu.h"
 #include "core/main_screen.h"
+#include "core/main_menu.h"
 #include "core/start_up.h"
 #include "program_fixture.h"
 #include "screens/install_screens.h"
@@ -20,8 +20,7 @@ class MainScreenTest : public ProgramDirTest {
     start_up(1, argv());
     try {
       main_menu();
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
   }
   std::string row(int r, int col = 0, int count = 80) { return session_->text(r, col, count); }
   ScriptedSession session_;
@@ -34,8 +33,8 @@ TEST_F(MainScreenTest, TitleLineAndWorkFileBox) {
   EXPECT_EQ(row(2, 1 + 24, 30), "1991 TALLYHOUND HOCKEY EDITION");
   EXPECT_EQ(session_->attr_at(2, 25), 31);
   EXPECT_EQ(row(7 + 1, 51 + 4, 18), "Current Work File:");
-  EXPECT_EQ(session_->char_at(0, 0), 218);  // border of the title box
-  EXPECT_EQ(session_->attr_at(0, 0), 29);   // border colour: magenta OR 24
+  EXPECT_EQ(session_->char_at(0, 0), 218);    // border of the title box
+  EXPECT_EQ(session_->attr_at(0, 0), 29);     // border colour: magenta OR 24
   EXPECT_EQ(session_->char_at(23, 40), 176);  // shaded background
   EXPECT_EQ(session_->attr_at(23, 40), 1);
   EXPECT_EQ(session_->attr_at(24, 0), 7);  // status line
@@ -90,14 +89,14 @@ TEST_F(MainScreenTest, MenuKeysMoveTheBarAndWrapAround) {
     int entry;
   } cases[] = {
       {"", 1},
-      {"Up", 9},                  // before the first is the last
-      {"Up Down", 1},             // after the last is the first
+      {"Up", 9},       // before the first is the last
+      {"Up Down", 1},  // after the last is the first
       {"Down Down", 3},
-      {"Right Space", 3},         // Right and Space move down
-      {"Down Down Backspace", 2}, // Backspace, Del and Left move up
+      {"Right Space", 3},          // Right and Space move down
+      {"Down Down Backspace", 2},  // Backspace, Del and Left move up
       {"Down Down Del Left", 1},
       {"Down a Z 1 Home End PgDn F1", 2},  // other keys do nothing
-      {"Down Down Esc", 1},       // Esc shows the menu again from its first entry
+      {"Down Down Esc", 1},                // Esc shows the menu again from its first entry
   };
   for (const auto& c : cases) {
     write_configs();
@@ -150,16 +149,17 @@ TEST_F(MainScreenTest, MenusHideTheCursorAfterAField) {
     bool visible;
   } cases[] = {
       {"", false},
-      {"Up Up Enter Down Enter", true},        // the data-drive field is open
+      {"Up Up Enter Down Enter", true},                 // the data-drive field is open
       {"Up Up Enter Down Enter d Enter Enter", false},  // kept although not ready; back in the main menu
-      {"Up Up Enter Down Enter Enter Down", false},  // the bar moved after it
+      {"Up Up Enter Down Enter Enter Down", false},     // the bar moved after it
   };
   for (const auto& c : cases) {
     write_configs();
     run_menu(c.keys);
     EXPECT_NE(session_->screen_text().find(c.visible ? " Data drive: " : " Exit To Control Program "),
               std::string::npos)
-        << c.keys << "\n" << session_->screen_text();
+        << c.keys << "\n"
+        << session_->screen_text();
     EXPECT_EQ(session_->cursor_visible(), c.visible) << c.keys;
   }
 }

@@ -158,14 +158,14 @@ TEST_F(StartUpTest, LeftoversOfAKilledRewriteGoAtTheNextStart) {
   std::ofstream("kept/HKCARDC.DBF") << "table";
   fs::create_symlink("kept/HKCARDC.DBF", "HKCARDC.DBF");
   const std::vector<std::string> leftovers = {
-      "HPERSON.DBF.$$$", "HPERSON1.NDX.$$$", "hkcards.dbf.$$$",   "TALHNDH.CFG.$$$",
+      "HPERSON.DBF.$$$",      "HPERSON1.NDX.$$$",     "hkcards.dbf.$$$",     "TALHNDH.CFG.$$$",
       "data/TALHNDH.TOT.$$$", "data/HPERSON.TOT.$$$", "kept/HKCARDC.DBF.$$$"};
-  const std::vector<std::string> kept = {
-      "NOTES.TXT.$$$",    // not a table of the edition
-      "MYSETS.DBF.$$$",   // a table, but not the edition's
-      "HPERSON.DBF.bak",  // not the rewrite's name
-      "HPERSON.DBF.tmp",  // nor this
-      "data/OTHER.DBF.$$$", "HKCARDC.DBF.$$$"};  // beside the link, not its target
+  const std::vector<std::string> kept = {"NOTES.TXT.$$$",    // not a table of the edition
+                                         "MYSETS.DBF.$$$",   // a table, but not the edition's
+                                         "HPERSON.DBF.bak",  // not the rewrite's name
+                                         "HPERSON.DBF.tmp",  // nor this
+                                         "data/OTHER.DBF.$$$",
+                                         "HKCARDC.DBF.$$$"};  // beside the link, not its target
   for (const std::string& name : leftovers) std::ofstream(name) << "half a table";
   for (const std::string& name : kept) std::ofstream(name) << "someone else's";
   fs::create_directories("HKVAL1.DBF.$$$");  // not a plain file: left alone

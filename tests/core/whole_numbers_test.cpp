@@ -17,10 +17,21 @@ TEST(WholeNumbers, ThirtyTwoBitsTruncateAndStopAtTheEnds) {
     double value;
     int32_t held;
   } cases[] = {
-      {0, 0},           {1.99, 1},        {-1.7, -1},          {-0.5, 0},
-      {2147483647.0, INT32_MAX},          {2147483647.9, INT32_MAX}, {2147483648.0, INT32_MAX}, {1e300, INT32_MAX},
-      {kInf, INT32_MAX}, {-2147483648.0, INT32_MIN}, {-2147483648.9, INT32_MIN}, {-2147483649.0, INT32_MIN},
-      {-kInf, INT32_MIN}, {kNaN, INT32_MIN}, {-2147483647.5, -2147483647},
+      {0, 0},
+      {1.99, 1},
+      {-1.7, -1},
+      {-0.5, 0},
+      {2147483647.0, INT32_MAX},
+      {2147483647.9, INT32_MAX},
+      {2147483648.0, INT32_MAX},
+      {1e300, INT32_MAX},
+      {kInf, INT32_MAX},
+      {-2147483648.0, INT32_MIN},
+      {-2147483648.9, INT32_MIN},
+      {-2147483649.0, INT32_MIN},
+      {-kInf, INT32_MIN},
+      {kNaN, INT32_MIN},
+      {-2147483647.5, -2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(to_int32(c.value), c.held) << c.value;
 }

@@ -115,10 +115,21 @@ class EntryTest : public ProgramDirTest {
 
     CatalogRow other;
     other.name = "1985-86 Other Set";
-    CatalogRow set{.name = "1985-86 Test Set", .valfil1 = "1", .beg1 = 1, .begcrd1 = 3, .nocard1 = 3,
-                   .valfil2 = "2", .beg2 = 4, .begcrd2 = 9, .nocard2 = 2,
-                   .valfil3 = "3", .beg3 = 2, .begcrd3 = 14, .nocard3 = 2,
-                   .totalvalue = total_value, .totalcards = total_cards};
+    CatalogRow set{.name = "1985-86 Test Set",
+                   .valfil1 = "1",
+                   .beg1 = 1,
+                   .begcrd1 = 3,
+                   .nocard1 = 3,
+                   .valfil2 = "2",
+                   .beg2 = 4,
+                   .begcrd2 = 9,
+                   .nocard2 = 2,
+                   .valfil3 = "3",
+                   .beg3 = 2,
+                   .begcrd3 = 14,
+                   .nocard3 = 2,
+                   .totalvalue = total_value,
+                   .totalcards = total_cards};
     write_catalog(catalog_name(), {other, set}, false);
     for (int table = 1; table <= 3; ++table) {
       std::vector<ValueRow> values;

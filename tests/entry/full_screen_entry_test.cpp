@@ -34,7 +34,8 @@ TEST_F(FullScreenEntryTest, FirstPageShowsCardsMarksValuesAndHints) {
   SCOPED_TRACE(session_->screen_text());
   EXPECT_NE(session_->text(1).find("1985-86 Test Set"), std::string::npos);
   EXPECT_EQ(session_->attr_at(1, 40), window_colour | 8);
-  EXPECT_EQ(session_->text(24, 0, 76), "   F1-Help       F2-Search for Card       F3-Totals for Set       Esc-Return");
+  EXPECT_EQ(session_->text(24, 0, 76),
+            "   F1-Help       F2-Search for Card       F3-Totals for Set       Esc-Return");
   const struct {
     int row;
     const char* number;
@@ -42,10 +43,8 @@ TEST_F(FullScreenEntryTest, FirstPageShowsCardsMarksValuesAndHints) {
     const char* name;
     const char* value;
   } lines[] = {
-      {0, "    1", '_', "Bobby Hull", "      0.00"},
-      {1, "    2", 'G', "Skater No2", "      1.80"},
-      {2, "    3", '*', "Skater No3", "      0.88"},
-      {3, "    4", 'M', "Skater No4", "     47.00"},
+      {0, "    1", '_', "Bobby Hull", "      0.00"},   {1, "    2", 'G', "Skater No2", "      1.80"},
+      {2, "    3", '*', "Skater No3", "      0.88"},   {3, "    4", 'M', "Skater No4", "     47.00"},
       {19, "   20", '_', "Skater No20", "      0.00"},
   };
   for (const auto& l : lines) {
@@ -70,7 +69,7 @@ TEST_F(FullScreenEntryTest, TypedMarkIsAppliedWhenTheCursorLeavesTheLine) {
     int copies, cents;
   } cases[] = {
       {"g Down", 1, 'G', "      0.45", {1, 0, 0, 0, 0}, 6, kOwnedCents + 45},
-      {"m Down", 1, 'M', "      5.88", {0, 0, 0, 0, 1}, 6, kOwnedCents + 588},  // 587.5 cents
+      {"m Down", 1, 'M', "      5.88", {0, 0, 0, 0, 1}, 6, kOwnedCents + 588},   // 587.5 cents
       {"E Enter", 1, 'E', "      2.68", {0, 0, 1, 0, 0}, 6, kOwnedCents + 268},  // 267.5 cents
       {"Down Space Down", 2, '_', "      0.00", {0, 0, 0, 0, 0}, 4, kOwnedCents - 180},
       {"Down _ Down", 2, '_', "      0.00", {0, 0, 0, 0, 0}, 4, kOwnedCents - 180},
@@ -80,7 +79,13 @@ TEST_F(FullScreenEntryTest, TypedMarkIsAppliedWhenTheCursorLeavesTheLine) {
       {"Down Down Space Down", 3, '*', "      0.88", {0, 2, 0, 1, 0}, 5, kOwnedCents},
       {"Down Down Del Up", 3, '*', "      0.88", {0, 2, 0, 1, 0}, 5, kOwnedCents},
       {"Down Down Down n Enter", 4, 'N', "     41.80", {0, 0, 0, 1, 0}, 5, kOwnedCents - 4700 + 4180},
-      {"g x Down", 1, 'G', "      0.45", {1, 0, 0, 0, 0}, 6, kOwnedCents + 45},  // a refused key keeps the mark
+      {"g x Down",
+       1,
+       'G',
+       "      0.45",
+       {1, 0, 0, 0, 0},
+       6,
+       kOwnedCents + 45},  // a refused key keeps the mark
       {"g m Down", 1, 'M', "      5.88", {0, 0, 0, 0, 1}, 6, kOwnedCents + 588},  // the last letter counts
       {"g", 1, 'G', "", {1, 0, 0, 0, 0}, 6, kOwnedCents + 45},                    // Esc commits too
       {"g PgDn", 1, 'G', "", {1, 0, 0, 0, 0}, 6, kOwnedCents + 45},
@@ -170,8 +175,9 @@ TEST_F(FullScreenEntryTest, PagingWrapAndBells) {
       {45, "", "    1", 19, 0, 0},
       {45, "Up", "    1", 19, 19, 0},
       {45, "Up Enter", "    1", 19, 0, 0},
-      {45, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down", "    1",
-       19, 0, 0},
+      {45,
+       "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down",
+       "    1", 19, 0, 0},
       {45, "PgUp", "    1", 19, 0, 1},
       {45, "Down Down PgUp", "    1", 19, 2, 1},
       {45, "PgDn", "   21", 19, 0, 0},
@@ -220,7 +226,7 @@ TEST_F(FullScreenEntryTest, HelpKeepsTheTypedMark) {
   EXPECT_EQ(mark_at(0), 'G');
   EXPECT_EQ(session_->attr_at(2, 22), highlight_colour);
   EXPECT_EQ(value_at(0), "      0.00");  // not applied yet
-  EXPECT_EQ(bells(), 0);      // the key that closed help did nothing else
+  EXPECT_EQ(bells(), 0);                 // the key that closed help did nothing else
   tbl_close_all();
 
   make_set();

@@ -67,11 +67,17 @@ TEST_F(QuickEntryTest, EachCardIsWrittenAtOnceAndTheTotalsFollow) {
       {"2{Enter}{Del}", 2, '_', "      0.00", {0, 0, 0, 0, 0}, -180, -1},
       {"2{Enter} ", 2, '_', "      0.00", {0, 0, 0, 0, 0}, -180, -1},
       {"2{Enter}{Enter}", 2, 'G', "      1.80", {1, 0, 0, 0, 0}, 0, 0},
-      {"2{Enter}{Esc}", 2, 'G', "      1.80", {1, 0, 0, 0, 0}, 0, 0},   // Esc keeps the card
+      {"2{Enter}{Esc}", 2, 'G', "      1.80", {1, 0, 0, 0, 0}, 0, 0},  // Esc keeps the card
       {"3{Enter}{Esc}", 3, '*', "      0.88", {0, 2, 0, 1, 0}, 0, 0},
-      {"3{Enter}g", 3, '*', "      0.88", {0, 2, 0, 1, 0}, 0, 0},       // several copies: letters do nothing
+      {"3{Enter}g", 3, '*', "      0.88", {0, 2, 0, 1, 0}, 0, 0},  // several copies: letters do nothing
       {"3{Enter}*0{Enter}0{Enter}0{Enter}0{Enter}0{Esc}", 3, '_', "      0.00", {0, 0, 0, 0, 0}, -88, -3},
-      {"4{Enter}*0{Enter}0{Enter}1{Enter}0{Enter}0{Esc}", 4, 'E', "     21.40", {0, 0, 1, 0, 0}, 2140 - 4700, 0},
+      {"4{Enter}*0{Enter}0{Enter}1{Enter}0{Enter}0{Esc}",
+       4,
+       'E',
+       "     21.40",
+       {0, 0, 1, 0, 0},
+       2140 - 4700,
+       0},
       {"1{Enter}*2{Esc}", 1, '*', "      0.90", {2, 0, 0, 0, 0}, 90, 2},
   };
   for (const auto& c : cases) {
@@ -114,10 +120,10 @@ TEST_F(QuickEntryTest, CardsAtSegmentBoundariesKeepToTheirOwnRecords) {
     Counts5 counts;
     double value_delta;
   } cases[] = {
-      {"3{Enter}m", 5, 'M', "      7.05", {0, 0, 0, 0, 1}, 705 - 54},      // segment 1's last: base 300
-      {"4{Enter}m", 9, 'M', "     32.90", {0, 0, 0, 0, 1}, 3290 - 252},    // segment 2's first: base 1400
-      {"7{Enter}m", 15, 'M', "     54.05", {0, 0, 0, 0, 1}, 5405 - 414},   // the set's last: base 2300
-      {"2{Enter}g", 4, '*', "      5.06", {1, 0, 0, 0, 1}, 0},             // two copies: 36 + 470 cents
+      {"3{Enter}m", 5, 'M', "      7.05", {0, 0, 0, 0, 1}, 705 - 54},     // segment 1's last: base 300
+      {"4{Enter}m", 9, 'M', "     32.90", {0, 0, 0, 0, 1}, 3290 - 252},   // segment 2's first: base 1400
+      {"7{Enter}m", 15, 'M', "     54.05", {0, 0, 0, 0, 1}, 5405 - 414},  // the set's last: base 2300
+      {"2{Enter}g", 4, '*', "      5.06", {1, 0, 0, 0, 1}, 0},            // two copies: 36 + 470 cents
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -39,7 +39,7 @@ TEST_F(SearchTest, SearchByNumberLandsOnTheCardOrAnswers) {
       {1, "{Down}" + std::string(kByNumber) + "0{Enter}x", "    1", 0, 1},
       {1, kByNumber + std::string("ab{Enter}x"), "    1", 0, 1},  // no number at all
       {1, kByNumber + std::string("2x{Enter}"), "    1", 1, 0},   // the number the text starts with
-      {1, "{Down}{F2}{Esc}", "    1", 1, 0},                     // the menu left alone
+      {1, "{Down}{F2}{Esc}", "    1", 1, 0},                      // the menu left alone
       {101, kByNumber + std::string("121{Enter}"), "  121", 0, 0},
       {101, kByNumber + std::string("145{Enter}"), "  141", 4, 0},
       {101, kByNumber + std::string("146{Enter}x"), "  101", 0, 1},
@@ -95,13 +95,13 @@ TEST_F(SearchTest, SearchByNameIsCaseBlindAndCircular) {
     const char* page;
     int row, bells;
   } cases[] = {
-      {"", "gretzky", "   21", 12, 0},    // on another page
+      {"", "gretzky", "   21", 12, 0},  // on another page
       {"", "GrEtZkY", "   21", 12, 0},
-      {"", "orr", "   41", 4, 0},         // lower case finds "ORR"
-      {"", "bobby", "   41", 4, 0},       // the current card is looked at last
+      {"", "orr", "   41", 4, 0},           // lower case finds "ORR"
+      {"", "bobby", "   41", 4, 0},         // the current card is looked at last
       {kToCard45, "bobby", "    1", 0, 0},  // from the last card on to card 1
       {kToCard45, "hull", "    1", 0, 0},
-      {kToCard45, "orr", "   41", 4, 0},    // only the current card holds it
+      {kToCard45, "orr", "   41", 4, 0},              // only the current card holds it
       {"{PgDn}{Down}", "skater no2", "   21", 2, 0},  // from card 22 the next holder is card 23
       {"{Down}{Down}", "zzz", "    1", 2, 1},         // nothing found: the cursor stays
       {"{Down}{Down}", "", "    1", 2, 1},            // blanks match nothing

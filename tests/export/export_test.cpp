@@ -44,9 +44,8 @@ class ExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("th_export_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("th_export_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
@@ -63,8 +62,11 @@ class ExportTest : public ::testing::Test {
   }
 
   static Record counts(int g, int v, int e, int n, int m) {
-    return {{"GOOD", std::to_string(g)}, {"VERY_GOOD", std::to_string(v)}, {"EXCELLENT", std::to_string(e)},
-            {"NEAR_MINT", std::to_string(n)}, {"MINT", std::to_string(m)}};
+    return {{"GOOD", std::to_string(g)},
+            {"VERY_GOOD", std::to_string(v)},
+            {"EXCELLENT", std::to_string(e)},
+            {"NEAR_MINT", std::to_string(n)},
+            {"MINT", std::to_string(m)}};
   }
 
   // Set "Two Runs" (first card 10): value records 1-2 then 5-6, quantity
@@ -74,39 +76,80 @@ class ExportTest : public ::testing::Test {
   void build_edition() {
     write_records(user_config_name(), user_config_fields(), {{{"DATADIR", " "}, {"PRINTER", "SCRN"}}});
     write_records(catalog_name(), set_catalog_fields(),
-          {{{"FILENAME", "Two Runs"}, {"FIRSTCARD", "10"}, {"SETVALFIL1", "1"}, {"SETBEG1", "1"},
-            {"SETBEGCRD1", "3"}, {"SETNOCARD1", "2"}, {"SETVALFIL2", "1"}, {"SETBEG2", "5"}, {"SETBEGCRD2", "7"},
-            {"SETNOCARD2", "2"}},
-           {{"FILENAME", "One Run"}, {"FIRSTCARD", "1"}, {"SETVALFIL1", "1"}, {"SETBEG1", "3"},
-            {"SETBEGCRD1", "1"}, {"SETNOCARD1", "2"}, {"SETNOCARD2", "0"}, {"SETVALFIL3", "1"}, {"SETBEG3", "99"},
-            {"SETBEGCRD3", "99"}, {"SETNOCARD3", "0"}},
-           {{"FILENAME", "Complete Sets"}, {"FIRSTCARD", "1"}, {"SETVALFIL1", "C"}, {"SETBEG1", "1"},
-            {"SETBEGCRD1", "1"}, {"SETNOCARD1", "2"}}});
+                  {{{"FILENAME", "Two Runs"},
+                    {"FIRSTCARD", "10"},
+                    {"SETVALFIL1", "1"},
+                    {"SETBEG1", "1"},
+                    {"SETBEGCRD1", "3"},
+                    {"SETNOCARD1", "2"},
+                    {"SETVALFIL2", "1"},
+                    {"SETBEG2", "5"},
+                    {"SETBEGCRD2", "7"},
+                    {"SETNOCARD2", "2"}},
+                   {{"FILENAME", "One Run"},
+                    {"FIRSTCARD", "1"},
+                    {"SETVALFIL1", "1"},
+                    {"SETBEG1", "3"},
+                    {"SETBEGCRD1", "1"},
+                    {"SETNOCARD1", "2"},
+                    {"SETNOCARD2", "0"},
+                    {"SETVALFIL3", "1"},
+                    {"SETBEG3", "99"},
+                    {"SETBEGCRD3", "99"},
+                    {"SETNOCARD3", "0"}},
+                   {{"FILENAME", "Complete Sets"},
+                    {"FIRSTCARD", "1"},
+                    {"SETVALFIL1", "C"},
+                    {"SETBEG1", "1"},
+                    {"SETBEGCRD1", "1"},
+                    {"SETNOCARD1", "2"}}});
     write_records(value_file_name('1'), value_file_fields(false),
-          {{{"PLAYER", "1"}, {"BASE", "100"}}, {{"PLAYER", "2"}, {"BASE", "250"}},
-           {{"PLAYER", "3"}, {"BASE", "10"}}, {{"PLAYER", "1"}, {"BASE", "5"}},
-           {{"PLAYER", "2"}, {"BASE", "150"}}, {{"PLAYER", "3"}, {"BASE", "1"}}});
+                  {{{"PLAYER", "1"}, {"BASE", "100"}},
+                   {{"PLAYER", "2"}, {"BASE", "250"}},
+                   {{"PLAYER", "3"}, {"BASE", "10"}},
+                   {{"PLAYER", "1"}, {"BASE", "5"}},
+                   {{"PLAYER", "2"}, {"BASE", "150"}},
+                   {{"PLAYER", "3"}, {"BASE", "1"}}});
     write_records(value_file_name('C'), value_file_fields(true),
-          {{{"PLAYER", "1"}, {"BASE", "5000"}}, {{"PLAYER", "2"}, {"BASE", "7000"}}});
+                  {{{"PLAYER", "1"}, {"BASE", "5000"}}, {{"PLAYER", "2"}, {"BASE", "7000"}}});
     write_records(player_table_name(), player_table_fields(),
-          {{{"FNAME", "Jean \"Le Gros\""}, {"LNAME", "B\x82liveau"}, {"SCARDNO", "    "}},
-           {{"FNAME", "Joe"}, {"LNAME", "Smith, Jr."}, {"SCARDNO", "RC  "}},
-           {{"FNAME", "Bob"}, {"LNAME", "Orr"}, {"SCARDNO", "X1  "}}});
-    write_records(set_name_table_name(), set_name_table_fields(),
-          {{{"FNAME", "1979-80"}, {"LNAME", "O-Pee-Chee"}}, {{"FNAME", "1990-91"}, {"LNAME", "Score"}}});
+                  {{{"FNAME", "Jean \"Le Gros\""}, {"LNAME", "B\x82liveau"}, {"SCARDNO", "    "}},
+                   {{"FNAME", "Joe"}, {"LNAME", "Smith, Jr."}, {"SCARDNO", "RC  "}},
+                   {{"FNAME", "Bob"}, {"LNAME", "Orr"}, {"SCARDNO", "X1  "}}});
+    write_records(
+        set_name_table_name(), set_name_table_fields(),
+        {{{"FNAME", "1979-80"}, {"LNAME", "O-Pee-Chee"}}, {{"FNAME", "1990-91"}, {"LNAME", "Score"}}});
     // Records 1-2 "One Run", 3-4 and 7-8 "Two Runs"; the table stops before
     // record 8, which therefore counts as blank.
     write_records(quantity_name(false), quantity_file_fields(),
-          {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 1), counts(1, 0, 0, 0, 2), counts(0, 0, 0, 0, 0),
-           counts(9, 9, 9, 9, 9), counts(9, 9, 9, 9, 9), counts(0, 3, 0, 0, 0)});
-    write_records(quantity_name(true), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 1, 0, 0)});
+                  {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 1), counts(1, 0, 0, 0, 2), counts(0, 0, 0, 0, 0),
+                   counts(9, 9, 9, 9, 9), counts(9, 9, 9, 9, 9), counts(0, 3, 0, 0, 0)});
+    write_records(quantity_name(true), quantity_file_fields(),
+                  {counts(0, 0, 0, 0, 0), counts(0, 0, 1, 0, 0)});
     write_records(personal_name(), personal_file_fields(),
-          {{{"YEAR", "1984"}, {"CARD_TYPE", "7-Eleven Discs"}, {"CARD_NO", "12"}, {"FNAME", "Wayne"},
-            {"LNAME", "Gretzky"}, {"QUANTITY", "2"}, {"CONDITION", "N"}, {"TOT_VALUE", "6.5"}},
-           {{"YEAR", "1970"}, {"CARD_TYPE", "Gone"}, {"CARD_NO", "1"}, {"FNAME", "Marked"}, {"LNAME", "Line"},
-            {"QUANTITY", "5"}, {"CONDITION", "M"}, {"TOT_VALUE", "99"}},
-           {{"YEAR", "1991"}, {"CARD_TYPE", "Kraft"}, {"CARD_NO", "7"}, {"LNAME", "Unknown"}, {"QUANTITY", "3"},
-            {"CONDITION", " "}, {"TOT_VALUE", "0.15"}}});
+                  {{{"YEAR", "1984"},
+                    {"CARD_TYPE", "7-Eleven Discs"},
+                    {"CARD_NO", "12"},
+                    {"FNAME", "Wayne"},
+                    {"LNAME", "Gretzky"},
+                    {"QUANTITY", "2"},
+                    {"CONDITION", "N"},
+                    {"TOT_VALUE", "6.5"}},
+                   {{"YEAR", "1970"},
+                    {"CARD_TYPE", "Gone"},
+                    {"CARD_NO", "1"},
+                    {"FNAME", "Marked"},
+                    {"LNAME", "Line"},
+                    {"QUANTITY", "5"},
+                    {"CONDITION", "M"},
+                    {"TOT_VALUE", "99"}},
+                   {{"YEAR", "1991"},
+                    {"CARD_TYPE", "Kraft"},
+                    {"CARD_NO", "7"},
+                    {"LNAME", "Unknown"},
+                    {"QUANTITY", "3"},
+                    {"CONDITION", " "},
+                    {"TOT_VALUE", "0.15"}}});
     ASSERT_GE(tbl_open(personal_name()), 0);
     EXPECT_EQ(tbl_delete(2), 0);
     tbl_close();
@@ -130,7 +173,8 @@ class ExportTest : public ::testing::Test {
   std::string reports_;
 };
 
-constexpr const char* kHeading = "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\r\n";
+constexpr const char* kHeading =
+    "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\r\n";
 
 TEST_F(ExportTest, CardsHeldThroughSegmentsWithExactValuesThenThePersonalFile) {
   EXPECT_EQ(run(), std::string(kHeading) +
@@ -148,7 +192,8 @@ TEST_F(ExportTest, CardsHeldThroughSegmentsWithExactValuesThenThePersonalFile) {
 
 TEST_F(ExportTest, AllAddsTheCardsNotHeldAtNoValue) {
   std::string csv = run(true);
-  EXPECT_NE(csv.find("catalogue,Two Runs,11,\"RC   Joe Smith, Jr.\",0,0,0,0,0,0,0.00\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("catalogue,Two Runs,11,\"RC   Joe Smith, Jr.\",0,0,0,0,0,0,0.00\r\n"), std::string::npos)
+      << csv;
   EXPECT_NE(csv.find("catalogue,Two Runs,13,Bob Orr,0,0,0,0,0,0,0.00\r\n"), std::string::npos) << csv;
   EXPECT_NE(csv.find("catalogue,One Run,1,Bob Orr,0,0,0,0,0,0,0.00\r\n"), std::string::npos) << csv;
   std::size_t lines = 0;
@@ -159,12 +204,14 @@ TEST_F(ExportTest, AllAddsTheCardsNotHeldAtNoValue) {
 TEST_F(ExportTest, QuantitiesComeFromTheDataDrive) {
   fs::create_directories("dosdevices/d:");
   write_records(user_config_name(), user_config_fields(), {{{"DATADIR", "D"}}});
-  write_records("D:" + quantity_name(false), quantity_file_fields(), {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 0),
-                                                              counts(0, 0, 0, 0, 0), counts(0, 0, 0, 1, 0)});
+  write_records("D:" + quantity_name(false), quantity_file_fields(),
+                {counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 0), counts(0, 0, 0, 0, 0), counts(0, 0, 0, 1, 0)});
   write_records("D:" + quantity_name(true), quantity_file_fields(), {});
   std::string csv = run();
-  EXPECT_NE(csv.find("catalogue,Two Runs,11,\"RC   Joe Smith, Jr.\",0,0,0,1,0,1,5.23\r\n"), std::string::npos) << csv;
-  EXPECT_EQ(csv.find("Two Runs,10"), std::string::npos) << "counts of the program directory's table were used";
+  EXPECT_NE(csv.find("catalogue,Two Runs,11,\"RC   Joe Smith, Jr.\",0,0,0,1,0,1,5.23\r\n"), std::string::npos)
+      << csv;
+  EXPECT_EQ(csv.find("Two Runs,10"), std::string::npos)
+      << "counts of the program directory's table were used";
   EXPECT_EQ(csv.find("Complete Sets"), std::string::npos);
 }
 
@@ -175,12 +222,21 @@ TEST_F(ExportTest, BrokenDirectoriesAreRefusedWithTheReason) {
     std::string expected;
   } cases[] = {
       {"no catalogue", [] { fs::remove(catalog_name()); }, "cannot open " + catalog_name()},
-      {"data drive not ready", [] { write_records(user_config_name(), user_config_fields(), {{{"DATADIR", "E"}}}); },
+      {"data drive not ready",
+       [] {
+         write_records(user_config_name(), user_config_fields(), {{{"DATADIR", "E"}}});
+       },
        "cannot open E:" + quantity_name(false)},
       {"value record missing",
-       [] { write_records(value_file_name('1'), value_file_fields(false), {{{"PLAYER", "1"}, {"BASE", "1"}}}); },
-       "Two Runs: value records 1 to 2 run past the 1 records of the " + value_file_name('1') + " value file."},
-      {"name record missing", [] { write_records(player_table_name(), player_table_fields(), {{{"FNAME", "A"}}}); },
+       [] {
+         write_records(value_file_name('1'), value_file_fields(false), {{{"PLAYER", "1"}, {"BASE", "1"}}});
+       },
+       "Two Runs: value records 1 to 2 run past the 1 records of the " + value_file_name('1') +
+           " value file."},
+      {"name record missing",
+       [] {
+         write_records(player_table_name(), player_table_fields(), {{{"FNAME", "A"}}});
+       },
        "Two Runs: card 12 names record 2, which " + player_table_name() + " does not hold"},
       {"no personal file", [] { fs::remove(personal_name()); }, "cannot open " + personal_name()},
   };

@@ -56,7 +56,8 @@ std::set<CardCounts> exported_cards(const std::string& csv) {
     const std::vector<std::string> f = csv_fields(line);
     if (f.size() != 11 || f[0] != "catalogue") continue;
     Counts c{};
-    for (int k = 0; k < 5; ++k) c[static_cast<std::size_t>(k)] = std::stoi(f[static_cast<std::size_t>(4 + k)]);
+    for (int k = 0; k < 5; ++k)
+      c[static_cast<std::size_t>(k)] = std::stoi(f[static_cast<std::size_t>(4 + k)]);
     out.insert({f[1], std::stoi(f[2]), c});
   }
   return out;
@@ -164,8 +165,10 @@ TEST_F(FootballCountsTest, ExportShowsTheProgramsCountsBeforeAndAfterTheFirstOpe
   EXPECT_EQ(after, before);
   const std::set<CardCounts> shown = exported_cards(before);
   std::vector<CardCounts> only_exported, only_program;
-  std::set_difference(shown.begin(), shown.end(), program.begin(), program.end(), std::back_inserter(only_exported));
-  std::set_difference(program.begin(), program.end(), shown.begin(), shown.end(), std::back_inserter(only_program));
+  std::set_difference(shown.begin(), shown.end(), program.begin(), program.end(),
+                      std::back_inserter(only_exported));
+  std::set_difference(program.begin(), program.end(), shown.begin(), shown.end(),
+                      std::back_inserter(only_program));
   EXPECT_EQ(only_exported.size(), 0u);
   EXPECT_EQ(only_program.size(), 0u);
   EXPECT_GT(program.size(), 1000u);
@@ -214,7 +217,8 @@ TEST_F(FootballCountsTest, PlayerReportWithTheCompleteSetsAsWorkFileShowsTheProg
     const std::string set = rtrim(l.substr(10, 24));
     const int number = std::stoi(l.substr(35, 4));
     Counts shown{};
-    for (int k = 0; k < 5; ++k) shown[static_cast<std::size_t>(k)] = l[static_cast<std::size_t>(41 + 4 * k)] - '0';
+    for (int k = 0; k < 5; ++k)
+      shown[static_cast<std::size_t>(k)] = l[static_cast<std::size_t>(41 + 4 * k)] - '0';
     if (!sets.count(set)) sets[set] = program_cards(set);
     EXPECT_EQ(shown, sets[set][number]) << l;
     if (set == "1991 Pacific") pacific.push_back(number);

@@ -160,10 +160,11 @@ void push_script(PacedFrontEnd& fe, const std::string& script) {
 
 // The keys the screens react to, weighted toward moving about and marking.
 void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
-  static const int kKeys[] = {
-      kKeyUp,   kKeyDown, kKeyUp,    kKeyDown,    kKeyLeft,    kKeyRight, kKeyPgUp,   kKeyPgDn,   kKeyHome,
-      kKeyEnd,  kKeyEnter, kKeyEnter, kKeyEnter,  kKeyEsc,     kKeyEsc,   kKeyTab,    kKeyShiftTab, kKeyBackspace,
-      kKeyDel,  kKeyIns,  kKeySpace, kb_fkey(1), kb_fkey(2),  kb_fkey(3), kb_fkey(4), kb_fkey(5), kb_fkey(6)};
+  static const int kKeys[] = {kKeyUp,     kKeyDown,   kKeyUp,    kKeyDown,   kKeyLeft,     kKeyRight,
+                              kKeyPgUp,   kKeyPgDn,   kKeyHome,  kKeyEnd,    kKeyEnter,    kKeyEnter,
+                              kKeyEnter,  kKeyEsc,    kKeyEsc,   kKeyTab,    kKeyShiftTab, kKeyBackspace,
+                              kKeyDel,    kKeyIns,    kKeySpace, kb_fkey(1), kb_fkey(2),   kb_fkey(3),
+                              kb_fkey(4), kb_fkey(5), kb_fkey(6)};
   static const char kTyped[] = "gvenmGVENM_*0123456789yYnNaAbsx.- ";
   std::mt19937_64 rng(seed);
   for (long i = 0; i < count; ++i) {
@@ -177,7 +178,8 @@ void push_random(ScriptedFrontEnd& fe, uint64_t seed, long count) {
 int usage() {
   std::fprintf(stderr,
                "usage: talhnd_scripted <program dir> [--script KEYS] [--keys FILE] [--random SEED COUNT] "
-               "[--screen] [--lose-terminal] [--paced] [--no-typeahead] [--screens FILE] [--clock \"YYYY-MM-DD HH:MM\"] [--on-screen TEXT COMMAND]\n");
+               "[--screen] [--lose-terminal] [--paced] [--no-typeahead] [--screens FILE] [--clock "
+               "\"YYYY-MM-DD HH:MM\"] [--on-screen TEXT COMMAND]\n");
   return 2;
 }
 
@@ -239,7 +241,8 @@ int main(int argc, char** argv) {
   install_kill_point();
   // Every message the error box shows, for tests that read a whole run.
   if (std::getenv("TH_LOG_MESSAGES"))
-    set_error_box_observer([](const std::string& text) { std::fprintf(stderr, "error box: %s\n", text.c_str()); });
+    set_error_box_observer(
+        [](const std::string& text) { std::fprintf(stderr, "error box: %s\n", text.c_str()); });
   int status = 0;
   try {
     wn_startup();

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "editions/data_files.h"
 #include "core/money.h"
+#include "editions/data_files.h"
 #include "lock_holder.h"
 #include "platform/table/table.h"
 #include "program_fixture.h"
@@ -37,7 +37,8 @@ struct ToolRun {
 };
 
 // Runs a program with arguments (and extra environment), its output kept.
-ToolRun run(const std::string& exe, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+ToolRun run(const std::string& exe, const std::vector<std::string>& args,
+            const std::vector<std::string>& env = {}) {
   ToolRun r;
   const fs::path base = fs::temp_directory_path() / ("th_import_run_" + std::to_string(::getpid()));
   const std::string out_file = base.string() + ".out", err_file = base.string() + ".err";
@@ -101,7 +102,8 @@ std::vector<std::string> texts(const fs::path& table, const std::string& field) 
   return out;
 }
 
-void set_record_field(const fs::path& table, int32_t rec, const std::string& field, const std::string& value) {
+void set_record_field(const fs::path& table, int32_t rec, const std::string& field,
+                      const std::string& value) {
   ASSERT_GE(tbl_open(table.string()), 0);
   tbl_go(rec);
   const int f = fld_ref(field);
@@ -156,16 +158,18 @@ class ImportTest : public ::testing::Test {
 std::string spreadsheet_style(const std::string& csv) {
   const fs::path in = fs::temp_directory_path() / ("th_import_ss_" + std::to_string(::getpid()));
   write_file(in, csv);
-  const std::string cmd = "/usr/bin/python3 -c '\n"
-                          "import csv, sys\n"
-                          "rows = list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")))\n"
-                          "for r in rows[1:]:\n"
-                          "    if r[0] == \"catalogue\" and \" \" in r[3]:\n"
-                          "        first, last = r[3].rsplit(\" \", 1)\n"
-                          "        r[3] = last + \", \" + first\n"
-                          "out = open(sys.argv[1] + \".ss\", \"w\", newline=\"\", encoding=\"utf-8-sig\")\n"
-                          "csv.writer(out, delimiter=\";\", quoting=csv.QUOTE_ALL, lineterminator=\"\\r\\n\").writerows(rows)\n"
-                          "' " + in.string();
+  const std::string cmd =
+      "/usr/bin/python3 -c '\n"
+      "import csv, sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")))\n"
+      "for r in rows[1:]:\n"
+      "    if r[0] == \"catalogue\" and \" \" in r[3]:\n"
+      "        first, last = r[3].rsplit(\" \", 1)\n"
+      "        r[3] = last + \", \" + first\n"
+      "out = open(sys.argv[1] + \".ss\", \"w\", newline=\"\", encoding=\"utf-8-sig\")\n"
+      "csv.writer(out, delimiter=\";\", quoting=csv.QUOTE_ALL, lineterminator=\"\\r\\n\").writerows(rows)\n"
+      "' " +
+      in.string();
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   std::string out = read_text(in.string() + ".ss");
   fs::remove(in);
@@ -181,7 +185,8 @@ TEST_F(ImportTest, ExportThenImportIntoAFreshSampleIsTheIdentity) {
   const std::string spreadsheet = spreadsheet_style(exported);
   ASSERT_EQ(spreadsheet.substr(0, 3), "\xEF\xBB\xBF");
   ASSERT_NE(spreadsheet.find("\";\""), std::string::npos);
-  for (const auto& [what, text] : {std::pair{"as exported", exported}, std::pair{"spreadsheet style", spreadsheet}}) {
+  for (const auto& [what, text] :
+       {std::pair{"as exported", exported}, std::pair{"spreadsheet style", spreadsheet}}) {
     SCOPED_TRACE(what);
     const fs::path dir = copy(pristine, "into");
     const ToolRun r = import_tool({"collection", file("in.csv", text).string(), "--dir", dir.string()});
@@ -195,7 +200,8 @@ TEST_F(ImportTest, ExportThenImportIntoAFreshSampleIsTheIdentity) {
     // The personal lines are there already: a second import adds none.
     const ToolRun again = import_tool({"collection", (root_ / "in.csv").string(), "--dir", dir.string()});
     ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.out.find("0 cards changed in 0 sets; 0 personal-file lines added"), std::string::npos) << again.out;
+    EXPECT_NE(again.out.find("0 cards changed in 0 sets; 0 personal-file lines added"), std::string::npos)
+        << again.out;
   }
 }
 
@@ -207,7 +213,8 @@ std::string counts_of(const std::string& csv, const std::string& set, int card) 
   const std::string line = csv.substr(at, csv.find("\r\n", at) - at);
   std::vector<std::string> f;
   std::size_t b = 0;
-  for (std::size_t e; (e = line.find(',', b)) != std::string::npos; b = e + 1) f.push_back(line.substr(b, e - b));
+  for (std::size_t e; (e = line.find(',', b)) != std::string::npos; b = e + 1)
+    f.push_back(line.substr(b, e - b));
   f.push_back(line.substr(b));
   return f[4] + "," + f[5] + "," + f[6] + "," + f[7] + "," + f[8];
 }
@@ -221,15 +228,17 @@ TEST_F(ImportTest, PlainListsReplaceTheNamedCardsCountsOrAddToThem) {
   };
   const std::vector<Step> steps = {
       // An identical duplicate row is merged; conditions by letter or name.
-      {"--replace", set + ",5,N,2\n" + set + ",5,mint,1\n" + set + ",5,n,2\n" + set + ",7,G,3\n", "0,0,0,2,1", "3,0,0,0,0"},
+      {"--replace", set + ",5,N,2\n" + set + ",5,mint,1\n" + set + ",5,n,2\n" + set + ",7,G,3\n", "0,0,0,2,1",
+       "3,0,0,0,0"},
       {"--add", set + ",5,Near Mint,3\n", "0,0,0,5,1", "3,0,0,0,0"},
       // Replacing: the conditions the file leaves out become 0.
       {"--replace", set + ",5,G,1\n", "1,0,0,0,0", "3,0,0,0,0"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.mode + " " + s.rows);
-    const ToolRun r = import_tool({"collection", file("plain.csv", "Set,Card,Condition,Quantity\n" + s.rows).string(), s.mode,
-                               "--dir", dir.string()});
+    const ToolRun r =
+        import_tool({"collection", file("plain.csv", "Set,Card,Condition,Quantity\n" + s.rows).string(),
+                     s.mode, "--dir", dir.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string csv = export_all(dir);
     EXPECT_EQ(counts_of(csv, set, 5), s.card5);
@@ -237,7 +246,8 @@ TEST_F(ImportTest, PlainListsReplaceTheNamedCardsCountsOrAddToThem) {
   }
   // The set's stored totals are those of its cards.
   const std::vector<std::string> names = texts(dir / "TALHNDH.TOT", "FILENAME");
-  const auto rec = std::find_if(names.begin(), names.end(), [&](const std::string& n) { return n.rfind(set + " ", 0) == 0; });
+  const auto rec = std::find_if(names.begin(), names.end(),
+                                [&](const std::string& n) { return n.rfind(set + " ", 0) == 0; });
   ASSERT_NE(rec, names.end());
   EXPECT_EQ(column(dir / "TALHNDH.TOT", "TOTALCARDS")[static_cast<size_t>(rec - names.begin())], 4);
 }
@@ -258,38 +268,88 @@ TEST_F(ImportTest, BadInputIsRefusedWholeWithItsLineAndEveryTableStaysByteIdenti
   const std::string checklist = "Card,Name,Value\n1,Wayne Gretzky,2.00\n";
   const std::string prices = "Set,Card,Value\n" + ud + ",1,2.00\n";
   const std::vector<BadCase> cases = {
-      {"unknown set", {"collection"}, heading + good + "1999 Nothing,1,N,1\n", "3: unknown set \"1999 Nothing\""},
-      {"unknown card", {"collection"}, heading + good + ud + ",9999,N,1\n", "3: unknown card \"9999\" of " + ud},
-      {"card not a whole number", {"collection"}, heading + good + ud + ",1a,N,1\n", "3: unknown card \"1a\""},
-      {"count not whole", {"collection"}, heading + good + ud + ",2,N,1.5\n", "3: count \"1.5\" is not a whole number from 0 to 9"},
-      {"count past 9", {"collection"}, heading + good + ud + ",2,N,10\n", "3: count \"10\" is not a whole number from 0 to 9"},
-      {"negative count", {"collection"}, heading + good + ud + ",2,N,-1\n", "3: count \"-1\" is not a whole number"},
+      {"unknown set",
+       {"collection"},
+       heading + good + "1999 Nothing,1,N,1\n",
+       "3: unknown set \"1999 Nothing\""},
+      {"unknown card",
+       {"collection"},
+       heading + good + ud + ",9999,N,1\n",
+       "3: unknown card \"9999\" of " + ud},
+      {"card not a whole number",
+       {"collection"},
+       heading + good + ud + ",1a,N,1\n",
+       "3: unknown card \"1a\""},
+      {"count not whole",
+       {"collection"},
+       heading + good + ud + ",2,N,1.5\n",
+       "3: count \"1.5\" is not a whole number from 0 to 9"},
+      {"count past 9",
+       {"collection"},
+       heading + good + ud + ",2,N,10\n",
+       "3: count \"10\" is not a whole number from 0 to 9"},
+      {"negative count",
+       {"collection"},
+       heading + good + ud + ",2,N,-1\n",
+       "3: count \"-1\" is not a whole number"},
       {"unknown condition", {"collection"}, heading + good + ud + ",2,Q,1\n", "3: unknown condition \"Q\""},
-      {"duplicate that disagrees", {"collection"}, heading + good + ud + ",1,N,2\n", "3: card 1 of " + ud + " (near mint) disagrees with line 2"},
+      {"duplicate that disagrees",
+       {"collection"},
+       heading + good + ud + ",1,N,2\n",
+       "3: card 1 of " + ud + " (near mint) disagrees with line 2"},
       // The demo holds two excellent copies of card 2; identical rows are merged, not added.
-      {"--add past 9", {"collection", "--add"}, heading + ud + ",2,E,7\n" + ud + ",2,E,7\n" + ud + ",2,E,8\n",
+      {"--add past 9",
+       {"collection", "--add"},
+       heading + ud + ",2,E,7\n" + ud + ",2,E,7\n" + ud + ",2,E,8\n",
        "4: card 2 of " + ud + " (excellent) disagrees with line 2"},
-      {"--add past 9", {"collection", "--add"}, heading + ud + ",3,G,1\n" + ud + ",2,E,8\n",
+      {"--add past 9",
+       {"collection", "--add"},
+       heading + ud + ",3,G,1\n" + ud + ",2,E,8\n",
        "3: card 2 of " + ud + " would hold 10 excellent copies; at most 9 are kept"},
-      {"name past code page 437", {"collection"},
+      {"name past code page 437",
+       {"collection"},
        "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\n"
-       "catalogue," + ud + ",1,x,0,0,0,1,0,1,0.50\npersonal,1990 Score,5,\xE7\x8E\x8B Wang,0,0,0,1,0,1,2.00\n",
+       "catalogue," +
+           ud + ",1,x,0,0,0,1,0,1,0.50\npersonal,1990 Score,5,\xE7\x8E\x8B Wang,0,0,0,1,0,1,2.00\n",
        "3: a text does not fit code page 437"},
-      {"not UTF-8", {"collection"}, heading + good + ud + ",2,N,1\n" + "1991 Caf\xE9,1,N,1\n", "4: the text is not UTF-8"},
+      {"not UTF-8",
+       {"collection"},
+       heading + good + ud + ",2,N,1\n" + "1991 Caf\xE9,1,N,1\n",
+       "4: the text is not UTF-8"},
       {"quote never closed", {"collection"}, heading + good + "\"" + ud + ",2,N,1\n", "3: not valid CSV"},
-      {"heading without columns", {"collection"}, "Card,Count\n1,1\n", "1: the heading names no Set and Card columns"},
-      {"checklist number not whole", {"set", "--name", "2024-25 Test"}, checklist + "2.5,Mario Lemieux,1.00\n",
+      {"heading without columns",
+       {"collection"},
+       "Card,Count\n1,1\n",
+       "1: the heading names no Set and Card columns"},
+      {"checklist number not whole",
+       {"set", "--name", "2024-25 Test"},
+       checklist + "2.5,Mario Lemieux,1.00\n",
        "3: card number \"2.5\" is not a whole number from 0 to 32767"},
-      {"checklist past MAXCARDS", {"set", "--name", "2024-25 Test"}, checklist + "1724,Mario Lemieux,1.00\n",
+      {"checklist past MAXCARDS",
+       {"set", "--name", "2024-25 Test"},
+       checklist + "1724,Mario Lemieux,1.00\n",
        "3: card 1724 would make the set longer than the 1723 cards the program holds"},
-      {"checklist name past code page 437", {"set", "--name", "2024-25 Test"}, checklist + "2,\xC5\xA0tastn\xC3\xBD Peter,1.00\n",
+      {"checklist name past code page 437",
+       {"set", "--name", "2024-25 Test"},
+       checklist + "2,\xC5\xA0tastn\xC3\xBD Peter,1.00\n",
        "3: name \"\xC5\xA0tastn\xC3\xBD Peter\" does not fit code page 437"},
-      {"checklist duplicate that disagrees", {"set", "--name", "2024-25 Test"}, checklist + "1,Wayne Gretzky,3.00\n",
+      {"checklist duplicate that disagrees",
+       {"set", "--name", "2024-25 Test"},
+       checklist + "1,Wayne Gretzky,3.00\n",
        "3: card 1 disagrees with line 2"},
-      {"price of an unknown set", {"prices"}, prices + "1999 Nothing,1,1.00\n", "3: unknown set \"1999 Nothing\""},
+      {"price of an unknown set",
+       {"prices"},
+       prices + "1999 Nothing,1,1.00\n",
+       "3: unknown set \"1999 Nothing\""},
       {"price of an unknown card", {"prices"}, prices + ud + ",0,1.00\n", "3: unknown card \"0\" of " + ud},
-      {"price that is no amount", {"prices"}, prices + ud + ",2,abc\n", "3: value \"abc\" is not an amount of dollars"},
-      {"price duplicate that disagrees", {"prices"}, prices + ud + ",1,2.50\n", "3: card 1 of " + ud + " disagrees with line 2"},
+      {"price that is no amount",
+       {"prices"},
+       prices + ud + ",2,abc\n",
+       "3: value \"abc\" is not an amount of dollars"},
+      {"price duplicate that disagrees",
+       {"prices"},
+       prices + ud + ",1,2.50\n",
+       "3: card 1 of " + ud + " disagrees with line 2"},
   };
   const fs::path pristine = sample("demo", true);
   const reliability::Snapshot before = snapshot(pristine);
@@ -310,7 +370,8 @@ TEST_F(ImportTest, BadInputIsRefusedWholeWithItsLineAndEveryTableStaysByteIdenti
     }
   }
   // A set name the catalogue holds already is refused before any line.
-  const ToolRun taken = import_tool({"set", file("c.csv", checklist).string(), "--name", ud, "--dir", dir.string()});
+  const ToolRun taken =
+      import_tool({"set", file("c.csv", checklist).string(), "--name", ud, "--dir", dir.string()});
   EXPECT_EQ(taken.status, 1);
   EXPECT_NE(taken.err.find("already holds a set named \"" + ud + "\""), std::string::npos) << taken.err;
   EXPECT_TRUE(snapshot(dir) == before);
@@ -326,7 +387,9 @@ TEST_F(ImportTest, ADryRunTellsWhatWouldChangeAndWritesNothing) {
   };
   const std::vector<DryCase> cases = {
       {{"collection"}, "Set,Card,Condition,Quantity\n" + ud + ",1,M,1\n", ud + ": 307 cards, $217.50 -> "},
-      {{"set", "--name", "2024-25 Test"}, "Card,Name,Value\n1,A B,1\n3,C D,2\n", "cards 1 to 3, 1 of them gaps"},
+      {{"set", "--name", "2024-25 Test"},
+       "Card,Name,Value\n1,A B,1\n3,C D,2\n",
+       "cards 1 to 3, 1 of them gaps"},
       {{"prices"}, "Set,Card,Value\n" + ud + ",1,2.09\n", ud + ": 307 cards, $217.50 -> 307 cards, $"},
   };
   for (const DryCase& c : cases) {
@@ -346,8 +409,9 @@ TEST_F(ImportTest, ACollectionInUseIsRefusedWithTheHoldersProcessId) {
   const reliability::Snapshot before = snapshot(dir);
   LockHolder program((dir / "TALHND.LCK").string());
   ASSERT_GT(program.pid(), 0);
-  const ToolRun r = import_tool({"collection", file("c.csv", "Set,Card,Condition,Quantity\n1991-92 Upper Deck,1,M,1\n").string(),
-                             "--dir", dir.string()});
+  const ToolRun r = import_tool(
+      {"collection", file("c.csv", "Set,Card,Condition,Quantity\n1991-92 Upper Deck,1,M,1\n").string(),
+       "--dir", dir.string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("in use by process " + std::to_string(program.pid())), std::string::npos) << r.err;
   program.stop();
@@ -363,9 +427,12 @@ std::string checklist_400() {
   std::string csv = "Card #,Player,Team,Price\n";
   for (int n = 1; n <= 400; ++n) {
     if (n == 17 || n == 18 || n == 200 || n == 333) continue;
-    std::string name = n == 7 ? "Tony Amonte" : n == 8 ? "Teemu Sel\xC3\xA4nne" : n == 9 ? "\"Zdeno Ch\xC3\xA1ra\""
-                                                                                      : "Player" + std::to_string(n) + " Name" + std::to_string(n);
-    csv += std::to_string(n) + "," + name + ",Team," + std::to_string(n % 50) + "." + std::to_string(10 + n % 90) + "\n";
+    std::string name = n == 7   ? "Tony Amonte"
+                       : n == 8 ? "Teemu Sel\xC3\xA4nne"
+                       : n == 9 ? "\"Zdeno Ch\xC3\xA1ra\""
+                                : "Player" + std::to_string(n) + " Name" + std::to_string(n);
+    csv += std::to_string(n) + "," + name + ",Team," + std::to_string(n % 50) + "." +
+           std::to_string(10 + n % 90) + "\n";
   }
   return csv;
 }
@@ -383,7 +450,8 @@ std::string python_dbf_problems(const fs::path& dir) {
       "        t = dbf.Table(p, codepage=\"cp437\"); t.open()\n"
       "        sum(1 for r in t); t.close()\n"
       "shutil.rmtree(tmp)\n"
-      "' '" + dir.string() + "' 2>&1";
+      "' '" +
+      dir.string() + "' 2>&1";
   std::string out;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[512];
@@ -399,7 +467,8 @@ TEST_F(ImportTest, AnAddedSetIsInEveryCatalogueCopyAndTheProgramShowsIt) {
   // there for its totals and the quantity tables.
   const fs::path d = dir / "dosdevices" / "d:";
   fs::create_directories(d);
-  for (const char* t : {"TALHNDH.TOT", "HKCARDS.DBF", "HKCARDC.DBF", "HPERSON.DBF", "HPERSON.TOT"}) fs::copy_file(dir / t, d / t);
+  for (const char* t : {"TALHNDH.TOT", "HKCARDS.DBF", "HKCARDC.DBF", "HPERSON.DBF", "HPERSON.TOT"})
+    fs::copy_file(dir / t, d / t);
   set_record_field(dir / "TALHND.CFG", 1, "DATADIR", "D");
   set_record_field(dir / "TALHND.CFG", 1, "PRINTER", "FILE");
   const double cardssize = column(dir / "TALHNDH.CFG", "CARDSSIZE").at(0);
@@ -407,8 +476,8 @@ TEST_F(ImportTest, AnAddedSetIsInEveryCatalogueCopyAndTheProgramShowsIt) {
   const size_t names = texts(dir / "HKPLAYER.DBF", "LNAME").size();
   const std::string plain_quantities = read_text(dir / "HKCARDS.DBF");
 
-  const ToolRun r = import_tool({"set", file("ud.csv", checklist_400()).string(), "--name", "2024-25 Upper Deck", "--dir",
-                             dir.string()});
+  const ToolRun r = import_tool({"set", file("ud.csv", checklist_400()).string(), "--name",
+                                 "2024-25 Upper Deck", "--dir", dir.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   // A catalogue record in both copies, alike but for nothing.
   for (const fs::path& catalog : {dir / "TALHNDH.TOT", d / "TALHNDH.TOT"}) {
@@ -461,11 +530,13 @@ TEST_F(ImportTest, AnAddedSetIsInEveryCatalogueCopyAndTheProgramShowsIt) {
   const ToolRun entry = program(dir, "Enter Down Enter Down Enter Down Down Down Down Down Down Down n Down");
   EXPECT_NE(entry.err.find("Teemu Sel\xC3\xA4nne"), std::string::npos) << entry.err;
   EXPECT_NE(entry.err.find("Zdeno Ch\xC3\xA1ra"), std::string::npos) << entry.err;
-  EXPECT_NE(entry.err.find("Teemu Sel\xC3\xA4nne                    " + dollars_text(one_copy_value(teemu, kNearMint))),
+  EXPECT_NE(entry.err.find("Teemu Sel\xC3\xA4nne                    " +
+                           dollars_text(one_copy_value(teemu, kNearMint))),
             std::string::npos)
       << entry.err;
   // The player report of Tony Amonte finds his card 7 of the new set.
-  const ToolRun report = program(dir, "Down Down Down Enter Down Down Enter Enter Down Down Down Space F3 Enter", true);
+  const ToolRun report =
+      program(dir, "Down Down Down Enter Down Down Enter Enter Down Down Down Space F3 Enter", true);
   const std::string text = read_text(dir / "REPORT.TXT");
   EXPECT_NE(text.find("TONY AMONTE CHECKLIST REPORT"), std::string::npos) << report.err;
   EXPECT_NE(text.find("2024-25 Upper Deck          7"), std::string::npos) << text;
@@ -478,19 +549,21 @@ TEST_F(ImportTest, PricesLeaveTheSummaryEqualToAnIndependentRecomputation) {
   set_record_field(dir / "TALHND.CFG", 1, "PRINTER", "FILE");
   const std::string before = read_text(dir / "TALHNDH.TOT");
   // Three sets; values quoted near mint, one with a decimal comma.
-  const ToolRun r = import_tool({"prices",
-                             file("p.csv", "Set;Card;Price\n1991-92 Upper Deck;1;2,00\n1991-92 Upper Deck;2;3.50\n"
-                                           "1990-91 Upper Deck;5;10\n1989-90 O-Pee-Chee;3;1.25\n1991-92 Upper Deck;2;3.50\n")
-                                 .string(),
-                             "--dir", dir.string()});
+  const ToolRun r =
+      import_tool({"prices",
+                   file("p.csv",
+                        "Set;Card;Price\n1991-92 Upper Deck;1;2,00\n1991-92 Upper Deck;2;3.50\n"
+                        "1990-91 Upper Deck;5;10\n1989-90 O-Pee-Chee;3;1.25\n1991-92 Upper Deck;2;3.50\n")
+                       .string(),
+                   "--dir", dir.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("4 card values changed in 3 sets"), std::string::npos) << r.out;
   EXPECT_NE(read_text(dir / "TALHNDH.TOT"), before);
   EXPECT_EQ(join(check_directory(dir)), "");
   const ToolRun summary = program(dir, "Down Down Down Enter Down Enter Enter Enter", true);
   ASSERT_TRUE(fs::exists(dir / "REPORT.TXT")) << summary.err;
-  const std::string cmd = "/usr/bin/python3 '" TH_IMPORT_TESTS "/independent_summary.py' '" + dir.string() + "' '" +
-                          (dir / "REPORT.TXT").string() + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 '" TH_IMPORT_TESTS "/independent_summary.py' '" + dir.string() +
+                          "' '" + (dir / "REPORT.TXT").string() + "' 2>&1";
   std::string problems;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {
     char buf[512];
@@ -536,39 +609,51 @@ TEST_P(ImportCrashTest, KilledAtAnyFileChangeTheNextStartSeesAllOfTheImportOrNon
   ASSERT_EQ(whole.status, 0) << whole.err;
   ASSERT_EQ(program(after, "").status, 3);
   ASSERT_FALSE(compare_directories(after, before).empty()) << "the import changed nothing";
-  const long changes = std::strtol(whole.err.substr(whole.err.rfind("file changes: ") + 14).c_str(), nullptr, 10);
+  const long changes =
+      std::strtol(whole.err.substr(whole.err.rfind("file changes: ") + 14).c_str(), nullptr, 10);
   ASSERT_GT(changes, 5) << whole.err;
   int old_state = 0, new_state = 0;
   for (long at = 1; at <= changes; ++at) {
     SCOPED_TRACE("killed at file change " + std::to_string(at));
     const fs::path work = copy(pristine, "work");
-    const ToolRun killed = run(TH_IMPORT_KILLABLE, args_for(work), {"TH_KILL_AT_WRITE=" + std::to_string(at)});
+    const ToolRun killed =
+        run(TH_IMPORT_KILLABLE, args_for(work), {"TH_KILL_AT_WRITE=" + std::to_string(at)});
     ASSERT_TRUE(killed.killed) << killed.err;
     const ToolRun started = program(work, "");
     ASSERT_EQ(started.status, 3) << started.err;
     EXPECT_EQ(join(check_directory(work)), "");
     const bool as_before = compare_directories(work, before).empty();
     const bool as_after = compare_directories(work, after).empty();
-    EXPECT_TRUE(as_before || as_after) << "before:\n" << join(compare_directories(work, before)) << "after:\n"
+    EXPECT_TRUE(as_before || as_after) << "before:\n"
+                                       << join(compare_directories(work, before)) << "after:\n"
                                        << join(compare_directories(work, after));
     old_state += as_before;
     new_state += as_after;
   }
-  std::printf("[ %s ] %ld file changes: %d kills left the old state, %d the new\n", c.what, changes, old_state, new_state);
+  std::printf("[ %s ] %ld file changes: %d kills left the old state, %d the new\n", c.what, changes,
+              old_state, new_state);
   EXPECT_GT(old_state, 0);
   EXPECT_GT(new_state, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EachCommand, ImportCrashTest,
-    ::testing::Values(
-        CrashCase{"collection", false, {"collection"},
-                  "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\n"
-                  "catalogue," + kUpperDeck + ",1,x,1,0,0,2,0,3,0\ncatalogue,Complete Sets,2,x,0,0,0,1,0,1,0\n"
-                  "personal,1990 Score,5,Ray Bourque,0,0,0,1,0,1,2.00\n"},
-        CrashCase{"set", false, {"set", "--name", "2024-25 Small"},
-                  "Card,Name,Value\n1,Tony Amonte,1.00\n2,New Name,2.00\n4,Other One,3\n"},
-        CrashCase{"prices", true, {"prices"}, "Set,Card,Value\n" + kUpperDeck + ",1,2.00\n1990-91 Upper Deck,5,10\n"}),
+    ::testing::Values(CrashCase{"collection",
+                                false,
+                                {"collection"},
+                                "Source,Set,Card,Name,Good,Very Good,Excellent,Near Mint,Mint,Copies,Value\n"
+                                "catalogue," +
+                                    kUpperDeck +
+                                    ",1,x,1,0,0,2,0,3,0\ncatalogue,Complete Sets,2,x,0,0,0,1,0,1,0\n"
+                                    "personal,1990 Score,5,Ray Bourque,0,0,0,1,0,1,2.00\n"},
+                      CrashCase{"set",
+                                false,
+                                {"set", "--name", "2024-25 Small"},
+                                "Card,Name,Value\n1,Tony Amonte,1.00\n2,New Name,2.00\n4,Other One,3\n"},
+                      CrashCase{"prices",
+                                true,
+                                {"prices"},
+                                "Set,Card,Value\n" + kUpperDeck + ",1,2.00\n1990-91 Upper Deck,5,10\n"}),
     [](const ::testing::TestParamInfo<CrashCase>& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <new>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,14 +30,24 @@ struct CsvCase {
 TEST(CsvInput, ReadsWhatSpreadsheetsAndTrackersWrite) {
   const std::vector<CsvCase> cases = {
       {"plain, LF", "Set,Card\nA,1\nB,2\n", ',', {{1, {"Set", "Card"}}, {2, {"A", "1"}}, {3, {"B", "2"}}}},
-      {"byte-order mark, semicolons, CR LF", "\xEF\xBB\xBFSet;Card\r\nA;1\r\n", ';', {{1, {"Set", "Card"}}, {2, {"A", "1"}}}},
-      {"quoted commas and doubled quotes", "Name,No\n\"Gretzky, Wayne \"\"The Great One\"\"\",99\n", ',',
+      {"byte-order mark, semicolons, CR LF",
+       "\xEF\xBB\xBFSet;Card\r\nA;1\r\n",
+       ';',
+       {{1, {"Set", "Card"}}, {2, {"A", "1"}}}},
+      {"quoted commas and doubled quotes",
+       "Name,No\n\"Gretzky, Wayne \"\"The Great One\"\"\",99\n",
+       ',',
        {{1, {"Name", "No"}}, {2, {"Gretzky, Wayne \"The Great One\"", "99"}}}},
-      {"a quoted line end keeps the row on its first line", "a,b\n\"x\ny\",2\nz,3\n", ',',
+      {"a quoted line end keeps the row on its first line",
+       "a,b\n\"x\ny\",2\nz,3\n",
+       ',',
        {{1, {"a", "b"}}, {2, {"x\ny", "2"}}, {4, {"z", "3"}}}},
       {"blank lines are no rows, and count as lines", "a\n\n\nb\n", ',', {{1, {"a"}}, {4, {"b"}}}},
       {"semicolons win only by number", "a,b;c\n1,2;3\n", ',', {{1, {"a", "b;c"}}, {2, {"1", "2;3"}}}},
-      {"UTF-8 passes as it is", "Name\nTeemu Sel\xC3\xA4nne\n", ',', {{1, {"Name"}}, {2, {"Teemu Sel\xC3\xA4nne"}}}},
+      {"UTF-8 passes as it is",
+       "Name\nTeemu Sel\xC3\xA4nne\n",
+       ',',
+       {{1, {"Name"}}, {2, {"Teemu Sel\xC3\xA4nne"}}}},
       {"no line end at the end", "a,b\n1,2", ',', {{1, {"a", "b"}}, {2, {"1", "2"}}}},
   };
   for (const CsvCase& c : cases) {
@@ -55,10 +65,10 @@ TEST(CsvInput, ReadsWhatSpreadsheetsAndTrackersWrite) {
 
 TEST(CsvInput, RefusesWhatIsNotCsvOrNotUtf8WithItsLine) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"a,b\n1,2\n3,\xE9t\xE9\n", 3},        // Latin-1, not UTF-8
-      {"a,b\n1,2\n\xC0\xAF,1\n", 3},          // an overlong form
-      {"a,b\n1,\"2\n3,4\n", 2},              // a quote never closed
-      {"a,b\n1,\"2\"x\n", 2},                // text after a closing quote
+      {"a,b\n1,2\n3,\xE9t\xE9\n", 3},  // Latin-1, not UTF-8
+      {"a,b\n1,2\n\xC0\xAF,1\n", 3},   // an overlong form
+      {"a,b\n1,\"2\n3,4\n", 2},        // a quote never closed
+      {"a,b\n1,\"2\"x\n", 2},          // text after a closing quote
   };
   for (const auto& [bytes, line] : cases) {
     SCOPED_TRACE(bytes);
@@ -74,9 +84,9 @@ TEST(CsvInput, StoresOnlyWhatCodePage437Holds) {
   EXPECT_EQ(out, "Sel\x84nne");
   EXPECT_TRUE(cp437_exact("Ch\xC3\xA1ra", &out));
   EXPECT_EQ(out, "Ch\xA0ra");
-  EXPECT_FALSE(cp437_exact("\xE7\x8E\x8B", &out));   // a CJK character
+  EXPECT_FALSE(cp437_exact("\xE7\x8E\x8B", &out));           // a CJK character
   EXPECT_FALSE(cp437_exact("\xC5\xA0tastn\xC3\xBD", &out));  // Š has no code there
-  EXPECT_FALSE(cp437_exact("tab\there", &out));      // control characters never
+  EXPECT_FALSE(cp437_exact("tab\there", &out));              // control characters never
 }
 
 // ---- the journal ---------------------------------------------------------------
@@ -93,7 +103,9 @@ class JournalTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
   std::string read(const std::string& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -152,8 +164,9 @@ TEST_F(JournalTest, ACommittedChangeCutShortIsCompletedAtTheNextStart) {
   // A journal as a run leaves it killed after the first of its renames.
   write("B.DBF.new", "new b");
   write("A.DBF", "new a");
-  write(kReplaceJournalName, "TALLYHOUND REPLACE JOURNAL 1\nFILE\t" + path("A.DBF.new") + "\t" + path("A.DBF") +
-                                 "\nFILE\t" + path("B.DBF.new") + "\t" + path("B.DBF") + "\nCOMMIT\n");
+  write(kReplaceJournalName, "TALLYHOUND REPLACE JOURNAL 1\nFILE\t" + path("A.DBF.new") + "\t" +
+                                 path("A.DBF") + "\nFILE\t" + path("B.DBF.new") + "\t" + path("B.DBF") +
+                                 "\nCOMMIT\n");
   std::string why;
   EXPECT_EQ(complete_replace_journal(path(kReplaceJournalName), &why), JournalOutcome::kCompleted) << why;
   EXPECT_EQ(read("A.DBF"), "new a");

@@ -31,7 +31,8 @@ Files data_files(const fs::path& dir) {
   Files out;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (!e.is_regular_file() || name == "TALHND.CFG" || name == "TALHNDH.CFG" || name == "TALHND.LCK") continue;
+    if (!e.is_regular_file() || name == "TALHND.CFG" || name == "TALHNDH.CFG" || name == "TALHND.LCK")
+      continue;
     std::ifstream in(e.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -81,7 +82,8 @@ class LostTerminal : public ::testing::Test {
     fs::create_directories(root_ / "sample");
     std::string why;
     ASSERT_TRUE(make_sample((root_ / "sample").string(), 1, true, &why)) << why;
-    for (const char* program : {"TALHNDH.EXE", "TALHND.EXE"}) std::ofstream(root_ / "sample" / program) << "MZ";
+    for (const char* program : {"TALHNDH.EXE", "TALHND.EXE"})
+      std::ofstream(root_ / "sample" / program) << "MZ";
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -102,19 +104,22 @@ constexpr const char* kFormfeedOff = "Up Up Enter Down Down Enter Down Enter ";
 TEST_F(LostTerminal, EachScreenSavesWhatEscWould) {
   const struct {
     const char* what;
-    const char* keys;       // from the main menu to the point where the terminal goes
-    const char* esc_keys;   // what leaves the screen from there with Esc
+    const char* keys;         // from the main menu to the point where the terminal goes
+    const char* esc_keys;     // what leaves the screen from there with Esc
     const char* must_change;  // a file the visit changes
   } cases[] = {
       {"full-screen entry, lines left", "Down Enter g Down v Down m Down Down n Down", "Esc", "HKCARDS.DBF"},
       {"full-screen entry, a mark pending on the cursor line", "Down Enter g Down v", "Esc", "HKCARDS.DBF"},
-      {"full-screen entry, in the quantity editor", "Down Enter Down * 2 Enter 1 Enter", "Esc Esc", "HKCARDS.DBF"},
+      {"full-screen entry, in the quantity editor", "Down Enter Down * 2 Enter 1 Enter", "Esc Esc",
+       "HKCARDS.DBF"},
       {"full-screen entry, in the totals window", "Down Enter Down Down e Down F3", "Esc Esc", "TALHNDH.TOT"},
       {"full-screen entry, in the help window", "Down Enter PgDn g F1", "Esc Esc", "HKCARDS.DBF"},
       {"quick entry, at the card number", "Down Down Enter 4 Enter g Enter", "Esc", "TALHNDH.TOT"},
-      {"quick entry, at the condition", "Down Down Enter 4 Enter g Enter 7 Enter", "Esc Esc Esc", "TALHNDH.TOT"},
+      {"quick entry, at the condition", "Down Down Enter 4 Enter g Enter 7 Enter", "Esc Esc Esc",
+       "TALHNDH.TOT"},
       {"quick entry, after the condition", "Down Down Enter 7 Enter m", "Esc Esc", "HKCARDS.DBF"},
-      {"quick entry, in the quantity editor", "Down Down Enter 2 Enter * 3 Enter", "Esc Esc Esc", "HKCARDS.DBF"},
+      {"quick entry, in the quantity editor", "Down Down Enter 2 Enter * 3 Enter", "Esc Esc Esc",
+       "HKCARDS.DBF"},
       {"personal file, lines marked", "Down Down Down Down Enter F5 Down Down F5", "Esc", "HPERSON.DBF"},
       {"personal file, in a half-filled form", "Down Down Down Down Enter F5 F3 1 9 9 3 Enter", "Esc Esc",
        "HPERSON.TOT"},
@@ -132,7 +137,8 @@ TEST_F(LostTerminal, EachScreenSavesWhatEscWould) {
     const Files want = data_files(by_esc);
     const Files got = data_files(lost);
     EXPECT_EQ(list(changed(want, got)), "");
-    EXPECT_NE(list(changed(original, got)).find(c.must_change), std::string::npos) << list(changed(original, got));
+    EXPECT_NE(list(changed(original, got)).find(c.must_change), std::string::npos)
+        << list(changed(original, got));
     // The settings were saved as on leaving the program.
     EXPECT_EQ(read_record((lost / "TALHND.CFG").string())["FF"], "N");
     EXPECT_EQ(read_record((by_esc / "TALHND.CFG").string())["FF"], "Y");

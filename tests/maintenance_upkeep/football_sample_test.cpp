@@ -4,9 +4,9 @@
 #include <string>
 
 #include "card_files_fixture.h"
-#include "editions/data_files.h"
-#include "core/money.h"
 #include "cards/quantity_upkeep.h"
+#include "core/money.h"
+#include "editions/data_files.h"
 #include "program_fixture.h"
 #include "tools/sample/football_layout.h"
 #include "tools/sample/sample_edition.h"
@@ -81,10 +81,12 @@ TEST_F(FootballSampleTest, FirstOpeningMovesEveryRecordToTheCatalogueLayout) {
   // 11 further on up to old 21644, 49 further on after it; the runs are blank.
   for (int32_t old : {1, 18495, 18496, 21644, 21645, static_cast<int32_t>(shipped.size())}) {
     const int32_t moved = old < 18496 ? old : old < 21645 ? old + 11 : old + 49;
-    EXPECT_EQ(changed[static_cast<size_t>(moved - 1)], shipped[static_cast<size_t>(old - 1)]) << "old record " << old;
+    EXPECT_EQ(changed[static_cast<size_t>(moved - 1)], shipped[static_cast<size_t>(old - 1)])
+        << "old record " << old;
   }
   for (const GainedRun& run : kFootballGainedRuns) EXPECT_EQ(owned(changed, run.first, run.last), 0);
-  EXPECT_EQ(owned(changed, 1, static_cast<int32_t>(changed.size())), owned(shipped, 1, static_cast<int32_t>(shipped.size())));
+  EXPECT_EQ(owned(changed, 1, static_cast<int32_t>(changed.size())),
+            owned(shipped, 1, static_cast<int32_t>(shipped.size())));
 }
 
 TEST_F(FootballSampleTest, LaterOpeningsLeaveTheChangedTableAlone) {

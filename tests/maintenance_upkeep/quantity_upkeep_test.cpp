@@ -41,8 +41,9 @@ TEST_F(RebuildTest, CountsFollowTheirSetByPlayerNumber) {
   write_quantities("HKCARDC.DBF", {{9, 9, 0, 0, 0}, {}, {}, {}, {}, {}});
 
   EXPECT_EQ(rebuild_complete_sets(), 0);
-  EXPECT_EQ(read_quantities("HKCARDC.DBF"),
-            (std::vector<Counts5>{{9, 9, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 4}, {0, 2, 0, 0, 0}, {}, {}}));
+  EXPECT_EQ(
+      read_quantities("HKCARDC.DBF"),
+      (std::vector<Counts5>{{9, 9, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 4}, {0, 2, 0, 0, 0}, {}, {}}));
   EXPECT_FALSE(fs::exists("HKVALC.OLD"));
   EXPECT_FALSE(fs::exists("HKCARDC.OLD"));
   EXPECT_EQ(tbl_selected(), -1);
@@ -127,7 +128,8 @@ class FixQuantityTest : public ProgramDirTest {
   }
   // Opens a quantity table as its users do, then fixes it as the regular
   // sets' table or the complete sets'.
-  void open_and_fix(const std::string& name, const Edition& ed = current_edition(), bool complete_sets = false) {
+  void open_and_fix(const std::string& name, const Edition& ed = current_edition(),
+                    bool complete_sets = false) {
     quantity_slots.table = tbl_open(name);
     ASSERT_GE(quantity_slots.table, 0);
     for (int k = 0; k < 5; ++k) quantity_slots.field[k] = fld_ref(kConditionFields[k]);
@@ -156,9 +158,11 @@ TEST_F(FixQuantityTest, PadsToTheRequiredLength) {
       write_quantities("HKCARDS.DBF", rows);
       open_and_fix("HKCARDS.DBF", current_edition(), c.complete_sets);
       std::vector<Counts5> got = read_quantities("HKCARDS.DBF");
-      ASSERT_EQ(static_cast<int>(got.size()), c.expected) << c.complete_sets << " " << c.records << " " << work_file;
+      ASSERT_EQ(static_cast<int>(got.size()), c.expected)
+          << c.complete_sets << " " << c.records << " " << work_file;
       for (int r = 0; r < c.expected; ++r)
-        EXPECT_EQ(got[static_cast<std::size_t>(r)][0], r < c.records ? 1 : 0) << c.records << " record " << r + 1;
+        EXPECT_EQ(got[static_cast<std::size_t>(r)][0], r < c.records ? 1 : 0)
+            << c.records << " record " << r + 1;
     }
   }
 }
@@ -234,7 +238,8 @@ TEST_F(FixQuantityTest, LayoutChangeRunsOnlyForOldFootballTables) {
       write_tagged("HKCARDS.DBF", c.records);
       open_and_fix("HKCARDS.DBF", *find_edition(c.edition), c.complete_sets);
       std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
-      ASSERT_EQ(static_cast<int>(q.size()), c.records + 2) << c.edition << c.complete_sets << c.records << work_file;
+      ASSERT_EQ(static_cast<int>(q.size()), c.records + 2)
+          << c.edition << c.complete_sets << c.records << work_file;
       if (c.records >= 18496) {
         EXPECT_EQ(q[18495], tag(18496)) << c.edition << c.complete_sets << c.records << work_file;
       }

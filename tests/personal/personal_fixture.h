@@ -16,7 +16,8 @@ class PersonalTest : public ProgramDirTest {
  protected:
   void SetUp() override {
     ProgramDirTest::SetUp();
-    write_table(personal_totals_name(), personal_totals_fields(), {{"TOTALVALUE", "111"}, {"TOTALCARDS", "7"}});
+    write_table(personal_totals_name(), personal_totals_fields(),
+                {{"TOTALVALUE", "111"}, {"TOTALCARDS", "7"}});
   }
   void setup(const std::vector<Line>& lines, int persort = 1) {
     Record ed = default_edition_config();

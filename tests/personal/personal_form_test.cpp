@@ -4,7 +4,8 @@
 namespace {
 
 // Fields 3 to 6 of a form, each ended with Enter.
-std::string middle(const std::string& no, const std::string& first, const std::string& last, const std::string& qty) {
+std::string middle(const std::string& no, const std::string& first, const std::string& last,
+                   const std::string& qty) {
   return no + "{Enter}" + first + "{Enter}" + last + "{Enter}" + qty + "{Enter}";
 }
 
@@ -12,8 +13,9 @@ TEST_F(PersonalTest, TwoAddsRememberYearAndCardTypeAndStoreExactTotals) {
   setup({});
   // The second form is only confirmed in its first two fields: they start
   // with what the first Add typed there.
-  std::string script = "{F3}1991{Enter}Topps{Enter}" + middle("5", "Wayne", "Gretzky", "2") + "m{Enter}7.50{Enter}{Enter}" +
-                       "{F3}{Enter}{Enter}" + middle("12", "Mario", "Lemieux", "1") + "N{Enter}2.25{Enter}{Enter}{Esc}";
+  std::string script = "{F3}1991{Enter}Topps{Enter}" + middle("5", "Wayne", "Gretzky", "2") +
+                       "m{Enter}7.50{Enter}{Enter}" + "{F3}{Enter}{Enter}" +
+                       middle("12", "Mario", "Lemieux", "1") + "N{Enter}2.25{Enter}{Enter}{Esc}";
   ASSERT_TRUE(run(script)) << session_->screen_text();
   auto recs = records();
   ASSERT_EQ(recs.size(), 2u);
@@ -58,8 +60,8 @@ TEST_F(PersonalTest, AddFormShowsRememberedFieldsAndTheYearSearched) {
 
 TEST_F(PersonalTest, ConditionLetters) {
   const struct {
-    const char* typed;  // keys in the condition field
-    const char* stored; // "" when the form was abandoned
+    const char* typed;   // keys in the condition field
+    const char* stored;  // "" when the form was abandoned
     int bells;
   } cases[] = {
       {"m{Enter}", "M", 0},
@@ -96,8 +98,9 @@ TEST_F(PersonalTest, FieldKeysAndTheSaveQuestion) {
     int added;
     const char* card_no;
   } cases[] = {
-      {"{F3}{Up}1990{Tab}{Enter}T{Up}{Enter}{Enter}7{Enter}A{Enter}B{Enter}1{Enter}G{Enter}1{Enter}{Enter}{Esc}", 1,
-       "   7"},
+      {"{F3}{Up}1990{Tab}{Enter}T{Up}{Enter}{Enter}7{Enter}A{Enter}B{Enter}1{Enter}G{Enter}1{Enter}{Enter}{"
+       "Esc}",
+       1, "   7"},
       {"{F3}1990{Enter}T{Enter}7{Enter}A{Enter}B{Enter}1{Enter}G{Enter}1{Enter}{Down}{Enter}"
        "{Enter}{Enter}8{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Esc}",
        1, "   8"},

@@ -29,8 +29,13 @@ TEST_F(PersonalTest, BarWrapsOnThePage) {
   const struct {
     const char* keys;
     int row;
-  } cases[] = {{"", 0}, {"{Down}", 1}, {"{Enter}{Enter}", 2}, {"{Up}", 4}, {"{Down}{Down}{Down}{Down}{Down}", 0},
-               {"{Up}{Down}", 0}, {"x{F1}", 0}};
+  } cases[] = {{"", 0},
+               {"{Down}", 1},
+               {"{Enter}{Enter}", 2},
+               {"{Up}", 4},
+               {"{Down}{Down}{Down}{Down}{Down}", 0},
+               {"{Up}{Down}", 0},
+               {"x{F1}", 0}};
   for (const auto& c : cases) {
     setup(numbered(5));
     ASSERT_FALSE(run(c.keys));

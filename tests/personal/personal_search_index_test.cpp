@@ -7,9 +7,12 @@
 namespace {
 
 std::vector<Line> players() {
-  return {{1990, "Score", 1, "Brett", "Hull", 1, "G", 1.0},     {1985, "OPC", 2, "Mike", "Bossy", 1, "G", 1.0},
-          {1988, "Topps", 3, "Wayne", "Gretzky", 1, "G", 1.0},  {1979, "OPC", 4, "Wayne", "Gretzky", 1, "G", 1.0},
-          {1992, "Pro Set", 5, "Mario", "Lemieux", 1, "G", 1.0}, {1988, "OPC", 6, "Bobby", "Orr", 1, "G", 1.0},
+  return {{1990, "Score", 1, "Brett", "Hull", 1, "G", 1.0},
+          {1985, "OPC", 2, "Mike", "Bossy", 1, "G", 1.0},
+          {1988, "Topps", 3, "Wayne", "Gretzky", 1, "G", 1.0},
+          {1979, "OPC", 4, "Wayne", "Gretzky", 1, "G", 1.0},
+          {1992, "Pro Set", 5, "Mario", "Lemieux", 1, "G", 1.0},
+          {1988, "OPC", 6, "Bobby", "Orr", 1, "G", 1.0},
           {1981, "OPC", 7, "Al", "Gretz", 1, "G", 1.0}};
 }
 
@@ -21,11 +24,11 @@ TEST_F(PersonalTest, SearchesInBothOrders) {
   } cases[] = {
       {2, "{F2}gretzky{Enter}", "1979 OPC Gretzky"},  // first of the name, by year within it
       {2, "{F2}GRETZ{Enter}", "1981 OPC Gretz"},
-      {2, "{F2}h{Enter}", "1990 Score Hull"},         // the first name not before the text
-      {2, "{F2}zz{Esc}", "1985 OPC Bossy"},           // beyond every name: the first line
-      {1, "{F2}1988{Enter}", "1988 OPC Orr"},          // same year: card type, then number
-      {1, "{F2}1989{Enter}", "1990 Score Hull"},       // the next year held
-      {1, "{F2}1993{Enter}", "1979 OPC Gretzky"},      // beyond every year: the first line
+      {2, "{F2}h{Enter}", "1990 Score Hull"},      // the first name not before the text
+      {2, "{F2}zz{Esc}", "1985 OPC Bossy"},        // beyond every name: the first line
+      {1, "{F2}1988{Enter}", "1988 OPC Orr"},      // same year: card type, then number
+      {1, "{F2}1989{Enter}", "1990 Score Hull"},   // the next year held
+      {1, "{F2}1993{Enter}", "1979 OPC Gretzky"},  // beyond every year: the first line
       {1, "{F2}{Enter}", "1979 OPC Gretzky"},
   };
   for (const auto& c : cases) {
@@ -87,11 +90,13 @@ TEST_F(PersonalTest, IndexesAfterAVisitAreSoundAndReadableByOtherTools) {
   if (!std::filesystem::exists("/usr/bin/index_dump")) GTEST_SKIP() << "index_dump is not installed";
   std::vector<Line> lines = players();
   for (int i = 0; i < 30; ++i)
-    lines.push_back({1970 + i % 25, "Bulk", i, "First", "Name" + std::to_string(i % 9), 1, "G", 0.5, i % 4 == 0});
+    lines.push_back(
+        {1970 + i % 25, "Bulk", i, "First", "Name" + std::to_string(i % 9), 1, "G", 0.5, i % 4 == 0});
   setup(lines, 1);
   // Year order, then name order with an Add and a Modify, marks and the pack.
-  ASSERT_TRUE(run("{F6}{F3}1977{Enter}New{Enter}9{Enter}Ken{Enter}Dryden{Enter}1{Enter}M{Enter}5{Enter}{Enter}"
-                  "{Down}{F4}{Enter}{Enter}{Enter}{Enter}Aaron{Enter}{Enter}{Enter}{Enter}{Enter}{F5}{Down}{F5}{Esc}"));
+  ASSERT_TRUE(run(
+      "{F6}{F3}1977{Enter}New{Enter}9{Enter}Ken{Enter}Dryden{Enter}1{Enter}M{Enter}5{Enter}{Enter}"
+      "{Down}{F4}{Enter}{Enter}{Enter}{Enter}Aaron{Enter}{Enter}{Enter}{Enter}{Enter}{F5}{Down}{F5}{Esc}"));
   const std::string by_name = personal_index_name(2);
   std::vector<int32_t> order = walked(by_name);
   EXPECT_EQ(static_cast<int>(order.size()), tbl_reccount() >= 0 ? static_cast<int>(records().size()) : -1);

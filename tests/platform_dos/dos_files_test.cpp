@@ -45,9 +45,8 @@ TEST(DosErrorCodes, ErrnoMapsToTheDosCode) {
   const struct {
     int err;
     int code;
-  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},
-               {EBADF, 6},  {ENOMEM, 8},  {EBUSY, 32}, {EAGAIN, 33}, {EEXIST, 80}, {EINVAL, 87},
-               {ELOOP, 31}, {EXDEV, 31}};
+  } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},  {EBADF, 6},
+               {ENOMEM, 8}, {EBUSY, 32},  {EAGAIN, 33}, {EEXIST, 80}, {EINVAL, 87}, {ELOOP, 31}, {EXDEV, 31}};
   for (const auto& c : cases) EXPECT_EQ(dos_error_from_errno(c.err), c.code) << "errno " << c.err;
 }
 
@@ -117,9 +116,8 @@ TEST_F(InProgramDir, DeviceFaultsBecomeCriticalErrors) {
     bool on_device;
     uint8_t code;
   } cases[] = {
-      {EROFS, false, kCritWriteProtect}, {EIO, false, kCritWriteFault},
-      {ENOSPC, false, kCritWriteFault},  {ENOSPC, true, kCritOutOfPaper},
-      {ENOMEDIUM, false, kCritNotReady},
+      {EROFS, false, kCritWriteProtect}, {EIO, false, kCritWriteFault},     {ENOSPC, false, kCritWriteFault},
+      {ENOSPC, true, kCritOutOfPaper},   {ENOMEDIUM, false, kCritNotReady},
   };
   for (const auto& c : cases) {
     critical_error = CriticalErrorState{};
@@ -205,7 +203,8 @@ TEST_F(InProgramDir, AWriteThatStopsPartWaySaysHowMuchGotOut) {
     ASSERT_GE(fd, 0);
     set_file_ops(ops);
     size_t put = 99;
-    EXPECT_FALSE(positioned ? file_pwrite(fd, "LINE 1\r\n", 8, 0, &put) : file_write(fd, "LINE 1\r\n", 8, &put));
+    EXPECT_FALSE(positioned ? file_pwrite(fd, "LINE 1\r\n", 8, 0, &put)
+                            : file_write(fd, "LINE 1\r\n", 8, &put));
     EXPECT_EQ(put, 3u);
     EXPECT_EQ(critical_error.error_code, kCritWriteFault);
     reset_file_ops();

@@ -20,24 +20,24 @@ struct StrCase {
 TEST(DbaseStr, FormatsRoundsDropsDecimalsAndOverflows) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const StrCase cases[] = {
-      {1950, 10, 0, "      1950"},      // the default length
+      {1950, 10, 0, "      1950"},  // the default length
       {1950, 4, 0, "1950"},
       {-5, 3, 0, " -5"},
-      {2.5, 10, 0, "         3"},      // ties go away from zero, not to even
+      {2.5, 10, 0, "         3"},  // ties go away from zero, not to even
       {-2.5, 4, 0, "  -3"},
       {10.765, 5, 1, " 10.8"},
       {10.765, 5, 2, "10.77"},
       {-0.125, 6, 2, " -0.13"},
-      {8.995, 5, 2, " 9.00"},          // decimal rounding, not of the binary value below 8.995
+      {8.995, 5, 2, " 9.00"},  // decimal rounding, not of the binary value below 8.995
       {0.5, 4, 2, "0.50"},
-      {123.456, 5, 2, "123.5"},        // decimals dropped so the number fits
-      {9.96, 3, 1, " 10"},             // rounding up needs the room of the decimal
+      {123.456, 5, 2, "123.5"},  // decimals dropped so the number fits
+      {9.96, 3, 1, " 10"},       // rounding up needs the room of the decimal
       {12345, 4, 0, "****"},
       {-999, 4, 0, "-999"},
       {-1000, 4, 0, "****"},
-      {99999.5, 5, 0, "*****"},        // rounding carries into a sixth digit
+      {99999.5, 5, 0, "*****"},  // rounding carries into a sixth digit
       {1e20, 10, 0, "**********"},
-      {-0.001, 5, 2, " 0.00"},         // no minus sign on a value that rounds to zero
+      {-0.001, 5, 2, " 0.00"},  // no minus sign on a value that rounds to zero
       {0, 1, 0, "0"},
       {nan, 3, 0, "***"},
       {1e-300, 4, 1, " 0.0"},
@@ -55,8 +55,8 @@ class KeyExpressionTest : public ::testing::Test {
     table_.add_field("BORN", 'D', 8);
     table_.add_field("FLAG", 'L', 1);
     table_.add({"gretzky", "1950", " -20.00", "19970909", "T"});  // 1
-    table_.add({"", "", "", "", ""});                            // 2: all blank
-    table_.add({"Orr", "  12", "   0.50", "20000101", "F"});     // 3
+    table_.add({"", "", "", "", ""});                             // 2: all blank
+    table_.add({"Orr", "  12", "   0.50", "20000101", "F"});      // 3
   }
   ndx_test::MemTable table_;
 };

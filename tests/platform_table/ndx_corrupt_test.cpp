@@ -47,10 +47,12 @@ TEST_F(NdxCorrupt, DamagedFilesAreRefusedOrEndTheWalk) {
   ndx_test::MemTable table;
   table.add_field("N", 'N', 10);
   table.add_field("C", 'C', 10);
-  for (int i = 1; i <= 2000; ++i) table.add({std::string(10 - std::to_string(i).size(), ' ') + std::to_string(i), ""});
+  for (int i = 1; i <= 2000; ++i)
+    table.add({std::string(10 - std::to_string(i).size(), ' ') + std::to_string(i), ""});
   std::string error;
   const std::string good_name = path("GOOD.NDX");
-  ASSERT_NE(NdxFile::create(good_name, "N", false, table.fields, table.count(), table.source(), &error), nullptr)
+  ASSERT_NE(NdxFile::create(good_name, "N", false, table.fields, table.count(), table.source(), &error),
+            nullptr)
       << error;
   const Bytes good = ndx_test::read_file(good_name);
 
@@ -83,7 +85,8 @@ TEST_F(NdxCorrupt, DamagedFilesAreRefusedOrEndTheWalk) {
        [](Bytes& b) { put32(b, child_slot(root_of(b), 1), get32(b, child_slot(root_of(b), 0))); }, nullptr},
       {"leaf count above M", [](Bytes& b) { put32(b, page_at(first_leaf(b) + 3), 200); }, nullptr},
       {"interior count above M", [](Bytes& b) { put32(b, page_at(root_of(b)), 0xFFFFFFFFu); }, nullptr},
-      {"keys out of order", [](Bytes& b) { std::memset(&b[page_at(first_leaf(b) + 5) + 12], 0x7f, 8); }, nullptr},
+      {"keys out of order", [](Bytes& b) { std::memset(&b[page_at(first_leaf(b) + 5) + 12], 0x7f, 8); },
+       nullptr},
       {"leaf emptied", [](Bytes& b) { put32(b, page_at(first_leaf(b) + 7), 0); }, nullptr},
   };
   int serial = 0;

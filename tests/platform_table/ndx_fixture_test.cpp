@@ -27,7 +27,8 @@ TEST_F(NdxFixtures, DbaseMadeIndexesWalkAsThePerlReaderSeesThem) {
     // Work on a copy: the shared files stay untouched even for a writer.
     std::string name = path(std::string(c.name) + ".ndx");
     std::filesystem::copy_file(folder + c.name + ".ndx", name);
-    std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(name,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     std::vector<int32_t> oracle;
     for (auto& e : ndx_test::index_dump(folder + c.name + ".ndx")) oracle.push_back(e.second);
@@ -45,8 +46,10 @@ TEST_F(NdxFixtures, DbaseMadeIndexesWalkAsThePerlReaderSeesThem) {
       EXPECT_TRUE(ndx->seek_entry(table.record(r), r)) << "record " << r;
 
     // Change the dBASE-made tree: drop every third record, put some back.
-    for (int32_t r = 1; r <= table.count(); r += 3) ASSERT_TRUE(ndx->remove(table.record(r), r, &error)) << error;
-    for (int32_t r = 1; r <= table.count(); r += 6) ASSERT_TRUE(ndx->insert(table.record(r), r, &error)) << error;
+    for (int32_t r = 1; r <= table.count(); r += 3)
+      ASSERT_TRUE(ndx->remove(table.record(r), r, &error)) << error;
+    for (int32_t r = 1; r <= table.count(); r += 6)
+      ASSERT_TRUE(ndx->insert(table.record(r), r, &error)) << error;
     EXPECT_EQ(ndx->check(), "");
     std::vector<int32_t> ours = ndx_test::walk_forward(*ndx), dumped;
     for (auto& e : ndx_test::index_dump(name)) dumped.push_back(e.second);

@@ -17,9 +17,9 @@ using ndx_test::MemTable;
 enum class Keys { Random, AllSame, RunAcrossPages };
 
 struct GeometryCase {
-  char type;   // of the one indexed field
-  int width;   // K for C fields
-  int count;   // records
+  char type;  // of the one indexed field
+  int width;  // K for C fields
+  int count;  // records
   bool unique;
   Keys keys;
 };
@@ -30,7 +30,10 @@ int expected_m(int k) { return 508 / expected_e(k); }
 
 std::string describe(const GeometryCase& c) {
   return std::string(1, c.type) + std::to_string(c.width) + " x " + std::to_string(c.count) +
-         (c.unique ? " unique" : "") + (c.keys == Keys::AllSame ? " same" : c.keys == Keys::RunAcrossPages ? " run" : "");
+         (c.unique ? " unique" : "") +
+         (c.keys == Keys::AllSame          ? " same"
+          : c.keys == Keys::RunAcrossPages ? " run"
+                                           : "");
 }
 
 // Field text of record i and the key text index_dump prints for it.
@@ -135,7 +138,8 @@ TEST_F(NdxGeometry, BulkBuiltIndexesMatchTheSortedExpectationAndThePerlReader) {
 
     // Every record's own entry can be found again, duplicates included.
     for (const Entry& e : expected)
-      if (!ndx->seek_entry(table.record(e.second), e.second)) ADD_FAILURE() << "no entry for record " << e.second;
+      if (!ndx->seek_entry(table.record(e.second), e.second))
+        ADD_FAILURE() << "no entry for record " << e.second;
   }
 }
 
@@ -144,10 +148,11 @@ TEST_F(NdxGeometry, ReopenedIndexWalksTheSameAndRefusesAnotherTable) {
   table.add_field("NAME", 'C', 12);
   table.add_field("YEAR", 'N', 4);
   std::mt19937 rng(7);
-  for (int i = 0; i < 700; ++i) table.add({std::string(1, static_cast<char>('a' + rng() % 26)), std::to_string(rng() % 50)});
+  for (int i = 0; i < 700; ++i)
+    table.add({std::string(1, static_cast<char>('a' + rng() % 26)), std::to_string(rng() % 50)});
   std::string name = path("CARDS.NDX"), error;
-  auto built = NdxFile::create(name, "UPPER(NAME)+STR(YEAR,4)", false, table.fields, table.count(), table.source(),
-                               &error);
+  auto built = NdxFile::create(name, "UPPER(NAME)+STR(YEAR,4)", false, table.fields, table.count(),
+                               table.source(), &error);
   ASSERT_NE(built, nullptr) << error;
   std::vector<int32_t> order = ndx_test::walk_forward(*built);
   built.reset();

@@ -69,7 +69,8 @@ inline MemTable load_dbf(const std::string& path) {
   uint32_t count = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
   size_t header = b[8] | b[9] << 8, reclen = b[10] | b[11] << 8;
   for (size_t at = 32; at + 32 <= header && b[at] != 0x0d; at += 32) {
-    std::string name(reinterpret_cast<const char*>(&b[at]), strnlen(reinterpret_cast<const char*>(&b[at]), 11));
+    std::string name(reinterpret_cast<const char*>(&b[at]),
+                     strnlen(reinterpret_cast<const char*>(&b[at]), 11));
     t.add_field(name, static_cast<char>(b[at + 11]), b[at + 16], b[at + 17]);
   }
   for (uint32_t i = 0; i < count && header + (i + 1) * reclen <= b.size(); ++i)

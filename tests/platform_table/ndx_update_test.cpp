@@ -1,7 +1,7 @@
 // Keeping an index current: inserts and removes in random order, unique
 // indexes, the cursor across changes, and failed writes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
@@ -25,7 +25,8 @@ struct UpdateCase {
 class NdxUpdate : public ndx_test::ScratchDir {};
 
 // The entries a non-unique index must hold for the set of indexed records.
-std::vector<int32_t> sorted_recnos(const MemTable& t, const KeyExpression& expr, const std::set<int32_t>& in) {
+std::vector<int32_t> sorted_recnos(const MemTable& t, const KeyExpression& expr,
+                                   const std::set<int32_t>& in) {
   int k = expr.key_length();
   std::vector<std::pair<std::string, int32_t>> keyed;
   for (int32_t r : in) {
@@ -48,7 +49,7 @@ TEST_F(NdxUpdate, RandomInsertsAndRemovesKeepTheTreeSound) {
   const UpdateCase cases[] = {
       {'C', 100, 3000, 40},  // M = 4: deep trees, many splits, merges and borrows
       {'C', 10, 4000, 300},
-      {'C', 1, 2500, 3},     // nearly everything a duplicate
+      {'C', 1, 2500, 3},  // nearly everything a duplicate
       {'N', 10, 4000, 500},
   };
   int serial = 0;
@@ -145,7 +146,7 @@ TEST_F(NdxUpdate, UniqueIndexKeepsOnlyTheFirstRecordOfAKey) {
     std::vector<int32_t> removes;
     std::vector<int32_t> expected;
   } cases[] = {
-      {{3, 1, 4, 2, 5}, {}, {4, 3, 5}},   // the first inserted record of a key stays
+      {{3, 1, 4, 2, 5}, {}, {4, 3, 5}},  // the first inserted record of a key stays
       {{1, 3}, {3}, {1}},                // removing a record that was left out is harmless
       {{1, 3}, {1}, {}},                 // the other record with the key stays out
       {{1, 3, 2}, {1}, {2}},

@@ -24,18 +24,19 @@ struct Crafted {
   std::vector<Field> fields = {{"NAME", 'C', 6, 0}, {"QTY", 'N', 3, 0}};
   std::vector<std::string> records = {"alpha  1", "bravo  2", "charl  3", "delta  4", "echo   5"};
   uint8_t version = 0x03;
-  int64_t count = -1;       // header count; -1: the number of records
-  int header_len = -1;      // -1: computed
-  int rec_len = -1;         // -1: computed
+  int64_t count = -1;   // header count; -1: the number of records
+  int header_len = -1;  // -1: computed
+  int rec_len = -1;     // -1: computed
   uint8_t terminator = 0x0D;
   bool extra_byte = false;  // a 0x00 after the terminator, counted in the header length
   bool end_marker = true;
-  std::string tail;         // bytes after everything else
+  std::string tail;  // bytes after everything else
 
   std::vector<uint8_t> bytes() const {
     int computed_rec = 1;
     for (const auto& f : fields) computed_rec += f.width;
-    int hl = header_len >= 0 ? header_len : 32 + 32 * static_cast<int>(fields.size()) + 1 + (extra_byte ? 1 : 0);
+    int hl =
+        header_len >= 0 ? header_len : 32 + 32 * static_cast<int>(fields.size()) + 1 + (extra_byte ? 1 : 0);
     int rl = rec_len >= 0 ? rec_len : computed_rec;
     uint32_t n = count >= 0 ? static_cast<uint32_t>(count) : static_cast<uint32_t>(records.size());
     std::vector<uint8_t> b(32, 0);
@@ -74,9 +75,9 @@ struct BadCase {
   const char* what;
   std::function<void(Crafted&)> change;
   std::function<void(std::vector<uint8_t>&)> edit;  // after building, for cuts
-  int32_t count;           // -1: refused
-  const char* message;     // part of the one message expected; nullptr: none
-  const char* last_name;   // NAME of the last record read
+  int32_t count;                                    // -1: refused
+  const char* message;                              // part of the one message expected; nullptr: none
+  const char* last_name;                            // NAME of the last record read
 };
 
 using BadFiles = TableTest;
@@ -87,22 +88,26 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
   const BadCase cases[] = {
       {"well formed", same, none, 5, nullptr, "echo  "},
       {"empty file", same, [](std::vector<uint8_t>& b) { b.clear(); }, -1, "too short", nullptr},
-      {"cut inside the header", same, [](std::vector<uint8_t>& b) { b.resize(20); }, -1, "too short", nullptr},
-      {"cut inside the descriptors", same, [](std::vector<uint8_t>& b) { b.resize(50); }, -1, "beyond the end", nullptr},
+      {"cut inside the header", same, [](std::vector<uint8_t>& b) { b.resize(20); }, -1, "too short",
+       nullptr},
+      {"cut inside the descriptors", same, [](std::vector<uint8_t>& b) { b.resize(50); }, -1,
+       "beyond the end", nullptr},
       {"dBASE II version byte", [](Crafted& c) { c.version = 0x02; }, none, -1, "version byte 0x02", nullptr},
-      {"header length beyond the file", [](Crafted& c) { c.header_len = 9000; }, none, -1, "beyond the end", nullptr},
+      {"header length beyond the file", [](Crafted& c) { c.header_len = 9000; }, none, -1, "beyond the end",
+       nullptr},
       {"header length too small", [](Crafted& c) { c.header_len = 40; }, none, -1, "no room", nullptr},
       // Records would be read from the wrong place: every header length but
       // the descriptors' own (and one 0x00 more) is refused.
-      {"header length past the descriptors, inside the file", [](Crafted& c) { c.header_len = 105; }, none, -1,
-       "header length 105 disagrees with its 2 fields (97 bytes expected)", nullptr},
+      {"header length past the descriptors, inside the file", [](Crafted& c) { c.header_len = 105; }, none,
+       -1, "header length 105 disagrees with its 2 fields (97 bytes expected)", nullptr},
       {"header length 65535 in a large file",
        [](Crafted& c) {
          c.header_len = 65535;
          c.tail = std::string(70000, ' ');
        },
        none, -1, "header length 65535 disagrees", nullptr},
-      {"header length short of the terminator", [](Crafted& c) { c.header_len = 96; }, none, -1, "0x0D", nullptr},
+      {"header length short of the terminator", [](Crafted& c) { c.header_len = 96; }, none, -1, "0x0D",
+       nullptr},
       {"extra byte after the terminator that is not 0x00", [](Crafted& c) { c.extra_byte = true; },
        [](std::vector<uint8_t>& b) { b[97] = ' '; }, -1, "header length 98 disagrees", nullptr},
       {"two extra bytes after the terminator",
@@ -110,7 +115,8 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
          c.extra_byte = true;
          c.header_len = 99;
        },
-       [](std::vector<uint8_t>& b) { b.insert(b.begin() + 97, 0x00); }, -1, "header length 99 disagrees", nullptr},
+       [](std::vector<uint8_t>& b) { b.insert(b.begin() + 97, 0x00); }, -1, "header length 99 disagrees",
+       nullptr},
       {"record length too long", [](Crafted& c) { c.rec_len = 12; }, none, -1, "disagrees", nullptr},
       {"record length too short", [](Crafted& c) { c.rec_len = 5; }, none, -1, "disagrees", nullptr},
       {"record length zero", [](Crafted& c) { c.rec_len = 0; }, none, -1, "disagrees", nullptr},
@@ -122,7 +128,11 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
        },
        none, -1, "no fields", nullptr},
       {"no terminator", [](Crafted& c) { c.terminator = ' '; }, none, -1, "0x0D", nullptr},
-      {"field of width 0", [](Crafted& c) { c.fields.push_back({"ZERO", 'C', 0, 0}); }, none, -1, "width 0", nullptr},
+      {"field of width 0",
+       [](Crafted& c) {
+         c.fields.push_back({"ZERO", 'C', 0, 0});
+       },
+       none, -1, "width 0", nullptr},
       {"field without a name", [](Crafted& c) { c.fields[1].name = ""; }, none, -1, "no name", nullptr},
       {"too many fields",
        [](Crafted& c) {
@@ -131,16 +141,32 @@ TEST_F(BadFiles, RefusedOrReadAsFarAsWhole) {
        },
        none, -1, "more than 255", nullptr},
       {"count too high", [](Crafted& c) { c.count = 7; }, none, 5, "counts 7", "echo  "},
-      {"count far too high", [](Crafted& c) { c.count = 0xFFFFFFFF; }, none, 5, "counts 4294967295", "echo  "},
+      {"count far too high", [](Crafted& c) { c.count = 0xFFFFFFFF; }, none, 5, "counts 4294967295",
+       "echo  "},
       {"count too low, records after it", [](Crafted& c) { c.count = 3; }, none, 5, "counts 3", "echo  "},
-      {"count too low, only the end marker after it", [](Crafted& c) { c.count = 5; c.tail = std::string(8, 'x'); },
+      {"count too low, only the end marker after it",
+       [](Crafted& c) {
+         c.count = 5;
+         c.tail = std::string(8, 'x');
+       },
        none, 5, nullptr, "echo  "},
-      {"partial last record", same, [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }, 4, "counts 5", "delta "},
+      {"partial last record", same, [](std::vector<uint8_t>& b) { b.resize(b.size() - 5); }, 4, "counts 5",
+       "delta "},
       {"no end marker", [](Crafted& c) { c.end_marker = false; }, none, 5, nullptr, "echo  "},
-      {"extra byte after the terminator", [](Crafted& c) { c.extra_byte = true; }, none, 5, nullptr, "echo  "},
-      {"lower-case field names", [](Crafted& c) { c.fields[0].name = "name"; c.fields[1].name = "qty"; }, none, 5,
-       nullptr, "echo  "},
-      {"no records at all", [](Crafted& c) { c.records.clear(); c.end_marker = false; }, none, 0, nullptr, nullptr},
+      {"extra byte after the terminator", [](Crafted& c) { c.extra_byte = true; }, none, 5, nullptr,
+       "echo  "},
+      {"lower-case field names",
+       [](Crafted& c) {
+         c.fields[0].name = "name";
+         c.fields[1].name = "qty";
+       },
+       none, 5, nullptr, "echo  "},
+      {"no records at all",
+       [](Crafted& c) {
+         c.records.clear();
+         c.end_marker = false;
+       },
+       none, 0, nullptr, nullptr},
       {"wide character field",
        [](Crafted& c) {
          c.fields = {{"NAME", 'C', 300 & 0xFF, 300 >> 8}};
@@ -213,7 +239,8 @@ TEST_F(BadFiles, TablesThatMayNotBeWrittenAreReadOnly) {
   std::string p = make_cards("RO.DBF", 2);
   auto before = read_bytes(p);
   static int fail_with = 0;
-  for (ReadOnlyCase c : {ReadOnlyCase{EACCES, false}, ReadOnlyCase{EROFS, true}, ReadOnlyCase{EPERM, false}}) {
+  for (ReadOnlyCase c :
+       {ReadOnlyCase{EACCES, false}, ReadOnlyCase{EROFS, true}, ReadOnlyCase{EPERM, false}}) {
     SCOPED_TRACE(c.err);
     fail_with = c.err;
     FileOps ops = system_file_ops();

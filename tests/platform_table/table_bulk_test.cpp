@@ -69,25 +69,26 @@ TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
   EXPECT_EQ(out[3], 8751.25);  // record 7001's price
   calls.reads = 0;
   int held = 0;
-  for (int32_t r = tbl_next_held(1, fields, 1); r >= 1 && r <= 30000; r = tbl_next_held(r + 1, fields, 1)) ++held;
+  for (int32_t r = tbl_next_held(1, fields, 1); r >= 1 && r <= 30000; r = tbl_next_held(r + 1, fields, 1))
+    ++held;
   EXPECT_EQ(held, 18000);  // all but the blank third and the zeros of the rest
   EXPECT_LE(calls.reads, 3) << "420,000 bytes in blocks of 256 KiB";
   reset_file_ops();
 }
 
 TEST_F(BulkTest, TheNextHeldRecordIsFoundFromAnyStart) {
-  make(12);  // COUNT: i % 10, blank on every third record; record 10 holds "0"
+  make(12);                     // COUNT: i % 10, blank on every third record; record 10 holds "0"
   ASSERT_EQ(tbl_delete(6), 0);  // a deletion mark is not a count
   const int count[] = {fld_ref("COUNT")};
   const int price[] = {fld_ref("PRICE")};
   const struct {
     int32_t first, next;
   } cases[] = {
-      {1, 1}, {3, 4},     // 3 blank
-      {6, 7},             // 6 blank and marked
-      {9, 11}, {10, 11},  // 9 blank, 10 "0"
-      {12, 13},           // 12 blank, then the end: reccount() + 1
-      {20, 13}, {0, 1}, {-5, 1},
+      {1, 1},   {3, 4},    // 3 blank
+      {6, 7},              // 6 blank and marked
+      {9, 11},  {10, 11},  // 9 blank, 10 "0"
+      {12, 13},            // 12 blank, then the end: reccount() + 1
+      {20, 13}, {0, 1},   {-5, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(tbl_next_held(c.first, count, 1), c.next) << c.first;
   EXPECT_EQ(tbl_next_held(3, price, 1), 3);
@@ -127,9 +128,11 @@ TEST_F(BulkTest, ALoneCountInALongBlankRunIsFound) {
 // anywhere, across the read-ahead blocks and past the end.
 TEST_F(BulkTest, HeldRecordsOfARunAreThoseTheFieldsShow) {
   std::string p = path("HELD.DBF");
-  ASSERT_EQ(tbl_create(p, {{"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}, {"D", 'N', 1}, {"E", 'N', 1},
-                           {"PRICE", 'N', 7, 2}}),
-            0);
+  ASSERT_EQ(
+      tbl_create(
+          p,
+          {{"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}, {"D", 'N', 1}, {"E", 'N', 1}, {"PRICE", 'N', 7, 2}}),
+      0);
   ASSERT_GE(tbl_open(p), 0);
   const int counts[] = {fld_ref("A"), fld_ref("B"), fld_ref("C"), fld_ref("D"), fld_ref("E")};
   const int price[] = {fld_ref("PRICE")};
@@ -146,7 +149,7 @@ TEST_F(BulkTest, HeldRecordsOfARunAreThoseTheFieldsShow) {
       EXPECT_EQ(fld_replace(counts[2], std::string_view("-")), 0);  // neither a digit nor a blank
     }
     if (pick == 31) {
-      EXPECT_EQ(fld_replace(counts[4], 0.0), 0);                     // "0": nothing held
+      EXPECT_EQ(fld_replace(counts[4], 0.0), 0);  // "0": nothing held
     }
     if (pick >= 90) {
       EXPECT_EQ(fld_replace(price[0], r * 0.5), 0);
@@ -181,7 +184,8 @@ TEST_F(BulkTest, HeldRecordsOfARunAreThoseTheFieldsShow) {
       std::vector<int32_t> at(static_cast<size_t>(run.count));
       std::vector<double> numbers(static_cast<size_t>(run.count) * static_cast<size_t>(nfields));
       const int32_t found = tbl_read_held(run.first, run.count, fields, nfields, at.data(), numbers.data());
-      ASSERT_EQ(found, static_cast<int32_t>(want_at.size())) << run.first << "+" << run.count << " of " << nfields;
+      ASSERT_EQ(found, static_cast<int32_t>(want_at.size()))
+          << run.first << "+" << run.count << " of " << nfields;
       at.resize(static_cast<size_t>(found));
       numbers.resize(static_cast<size_t>(found) * static_cast<size_t>(nfields));
       EXPECT_EQ(at, want_at) << run.first << "+" << run.count;

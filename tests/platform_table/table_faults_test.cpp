@@ -32,8 +32,12 @@ struct Injector {
     kill = kill_instead;
     FileOps ops = system_file_ops();
     ops.open = [](const char* p, int f, mode_t m) { return hit() ? -1 : ::open(p, f, m); };
-    ops.pread = [](int fd, void* b, size_t n, off_t o) -> ssize_t { return hit() ? -1 : ::pread(fd, b, n, o); };
-    ops.pwrite = [](int fd, const void* b, size_t n, off_t o) -> ssize_t { return hit() ? -1 : ::pwrite(fd, b, n, o); };
+    ops.pread = [](int fd, void* b, size_t n, off_t o) -> ssize_t {
+      return hit() ? -1 : ::pread(fd, b, n, o);
+    };
+    ops.pwrite = [](int fd, const void* b, size_t n, off_t o) -> ssize_t {
+      return hit() ? -1 : ::pwrite(fd, b, n, o);
+    };
     ops.fsync = [](int fd) { return hit() ? -1 : ::fsync(fd); };
     ops.rename = [](const char* a, const char* b) { return hit() ? -1 : ::rename(a, b); };
     set_file_ops(ops);

@@ -36,9 +36,11 @@ bool have_python_module(const char* module) {
 
 TEST_F(TableFormat, BytesOfATableWeWrite) {
   std::string p = path("FACTS.DBF");
-  ASSERT_EQ(tbl_create(p, {{"name", 'C', 10}, {"YEAR", 'N', 4}, {"PRICE", 'N', 7, 2}, {"BOUGHT", 'D', 8},
-                           {"MINT", 'L', 1}}),
-            0);
+  ASSERT_EQ(
+      tbl_create(
+          p,
+          {{"name", 'C', 10}, {"YEAR", 'N', 4}, {"PRICE", 'N', 7, 2}, {"BOUGHT", 'D', 8}, {"MINT", 'L', 1}}),
+      0);
   auto empty = read_bytes(p);
   const size_t header_len = 32 * 5 + 33;
   const size_t rec_len = 1 + 10 + 4 + 7 + 8 + 1;
@@ -50,7 +52,8 @@ TEST_F(TableFormat, BytesOfATableWeWrite) {
     const char* date;
     const char* mint;
   };
-  const Row rows[] = {{"Gretzky", 1979, 1.5, "19790801", "T"}, {"Lemieux", 1985, -20, "", "F"}, {"", 0, 0.125, "", ""}};
+  const Row rows[] = {
+      {"Gretzky", 1979, 1.5, "19790801", "T"}, {"Lemieux", 1985, -20, "", "F"}, {"", 0, 0.125, "", ""}};
   for (const auto& r : rows) {
     tbl_go(0);
     EXPECT_EQ(fld_replace(0, r.name), 0);
@@ -84,8 +87,10 @@ TEST_F(TableFormat, BytesOfATableWeWrite) {
       {"header length", full[8] + 256 * full[9] == static_cast<int>(header_len)},
       {"record length", full[10] + 256 * full[11] == static_cast<int>(rec_len)},
       {"code page 437 mark", full[29] == 0x01},
-      {"reserved bytes zero", std::all_of(full.begin() + 12, full.begin() + 29, [](uint8_t b) { return b == 0; })},
-      {"names upper case, NUL padded", std::string(full.begin() + 32, full.begin() + 43) == std::string("NAME\0\0\0\0\0\0\0", 11)},
+      {"reserved bytes zero",
+       std::all_of(full.begin() + 12, full.begin() + 29, [](uint8_t b) { return b == 0; })},
+      {"names upper case, NUL padded",
+       std::string(full.begin() + 32, full.begin() + 43) == std::string("NAME\0\0\0\0\0\0\0", 11)},
       {"numeric decimals byte", full[32 * 3 + 16] == 7 && full[32 * 3 + 17] == 2},
       {"character decimals byte zero", full[32 + 17] == 0},
       {"terminator", full[header_len - 1] == 0x0D},
@@ -100,7 +105,8 @@ TEST_F(TableFormat, BytesOfATableWeWrite) {
 
 // Cards with code page 437 letters, blanks, signs and a deleted record.
 void write_interop_table(const std::string& p) {
-  ASSERT_EQ(tbl_create(p, {{"PLAYER", 'C', 20}, {"CARDNO", 'N', 5}, {"VALUE", 'N', 9, 2}, {"ISSUED", 'D', 8}}), 0);
+  ASSERT_EQ(
+      tbl_create(p, {{"PLAYER", 'C', 20}, {"CARDNO", 'N', 5}, {"VALUE", 'N', 9, 2}, {"ISSUED", 'D', 8}}), 0);
   ASSERT_GE(tbl_open(p), 0);
   const char* players[] = {"Jaromir Jagr", "Teemu Sel\x84nne", "", "Patrick Roy", "Mario Lemieux"};
   for (int i = 0; i < 5; ++i) {
@@ -162,7 +168,8 @@ TEST_F(TableFormat, WeReadWhatPythonDbfWrites) {
   std::string p = path("theirs.dbf");
   std::string script =
       "import dbf,sys\n"
-      "t=dbf.Table(sys.argv[1],'NAME C(15); YEAR N(4,0); PRICE N(7,2); SEEN D; MINT L',dbf_type='db3',codepage='cp437')\n"
+      "t=dbf.Table(sys.argv[1],'NAME C(15); YEAR N(4,0); PRICE N(7,2); SEEN D; MINT "
+      "L',dbf_type='db3',codepage='cp437')\n"
       "t.open(dbf.READ_WRITE)\n"
       "import datetime\n"
       "t.append(('Bobby Orr',1966,12.5,datetime.date(1966,10,19),True))\n"
@@ -245,10 +252,12 @@ TEST_F(TableFormat, ReadsDbaseMadeFixtures) {
   if (!have_python_module("dbfread")) return;
   for (const auto& f : fixtures) {
     int status = 0;
-    std::string theirs = run("/usr/bin/python3 -c \"import dbfread,sys\n"
-                             "for r in dbfread.DBF(sys.argv[1],encoding='cp437',raw=True):\n"
-                             "  print(r['" + std::string(f.field) + "'].decode('cp437'))\" " + dir + f.file,
-                             &status);
+    std::string theirs =
+        run("/usr/bin/python3 -c \"import dbfread,sys\n"
+            "for r in dbfread.DBF(sys.argv[1],encoding='cp437',raw=True):\n"
+            "  print(r['" +
+                std::string(f.field) + "'].decode('cp437'))\" " + dir + f.file,
+            &status);
     ASSERT_EQ(status, 0);
     std::ostringstream ours;
     ASSERT_GE(tbl_open(dir + f.file), 0);

@@ -114,8 +114,8 @@ TEST_F(TableIndex, WritesAppendsAndPacksKeepOpenIndexesCurrent) {
   bool tool = false;
   EXPECT_EQ(dumped_order(by_name, &tool), (std::vector<int32_t>{5, 7, 3, 2, 6, 4, 1}));
 
-  ASSERT_EQ(tbl_delete(3), 0);  // gretzky
-  ASSERT_EQ(tbl_delete(6), 0);  // Jagr
+  ASSERT_EQ(tbl_delete(3), 0);           // gretzky
+  ASSERT_EQ(tbl_delete(6), 0);           // Jagr
   EXPECT_EQ(walk_forward().size(), 7u);  // marked records stay in the index until packed
   ASSERT_EQ(tbl_pack(), 0) << all_messages();
   // Renumbered: orr/Zamboni 1, Howe 2, Lemieux 3, bure 4, Crosby 5.
@@ -187,7 +187,8 @@ TEST_F(TableIndex, AnEntryPastTheTablesEndIsRefusedAsDamage) {
     uint32_t recno;
     const char* named;
   } cases[] = {
-      {"the first entry far past the end", 0, 60000, "an entry names record 60000, past the table's 6 records"},
+      {"the first entry far past the end", 0, 60000,
+       "an entry names record 60000, past the table's 6 records"},
       {"the last entry one past the end", 5, 7, "an entry names record 7, past the table's 6 records"},
   };
   for (const auto& c : cases) {

@@ -39,20 +39,23 @@ TEST_F(TableLinks, RewritesReplaceTheLinksTargetAndKeepTheLink) {
     std::vector<std::string> after;  // NAME of the records afterwards, in record order
   };
   const LinkCase cases[] = {
-      {"pack", 1,
+      {"pack",
+       1,
        [](const std::string&) {
          ASSERT_EQ(tbl_delete(2), 0);
          ASSERT_EQ(tbl_pack(), 0);
        },
        {"card 1", "card 3", "card 4"}},
       {"removal of records", 1, [](const std::string&) { ASSERT_EQ(tbl_remove_range(1, 3), 0); }, {"card 4"}},
-      {"pack through a link to a link", 2,
+      {"pack through a link to a link",
+       2,
        [](const std::string&) {
          ASSERT_EQ(tbl_delete(4), 0);
          ASSERT_EQ(tbl_pack(), 0);
        },
        {"card 1", "card 2", "card 3"}},
-      {"creation over the table", 1,
+      {"creation over the table",
+       1,
        [](const std::string& table) {
          tbl_close();
          ASSERT_EQ(tbl_create(table, {{"NAME", 'C', 12}}), 0);

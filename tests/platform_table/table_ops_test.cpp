@@ -1,7 +1,7 @@
 // The table operations on tables this library writes.
 #include <fcntl.h>
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "table_test_util.h"
 
@@ -9,8 +9,8 @@ namespace {
 
 using table_test::FileCalls;
 using table_test::read_bytes;
-using table_test::watch_file_calls;
 using table_test::TableTest;
+using table_test::watch_file_calls;
 
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
@@ -149,7 +149,7 @@ TEST_F(TableOps, AppendWritesRecordAndMarkerBeforeTheCount) {
   const off_t data = 32 + 3 * 32 + 1;
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0], (std::pair<size_t, off_t>{25, data + 2 * 24}));  // record and 0x1A
-  EXPECT_EQ(writes[1].second, 1);                                      // then date and count
+  EXPECT_EQ(writes[1].second, 1);                                       // then date and count
   auto bytes = read_bytes(p);
   EXPECT_EQ(bytes.size(), static_cast<size_t>(data + 3 * 24 + 1));
   EXPECT_EQ(bytes.back(), 0x1A);
@@ -210,15 +210,17 @@ struct RangeCase {
 
 TEST_F(TableOps, RemoveRangeMovesLaterRecordsDown) {
   const RangeCase cases[] = {
-      {2, 3, 0, {1, 4, 5}},  {4, 99, 0, {1, 2, 3}}, {1, 5, 0, {}},         {5, 5, 0, {1, 2, 3, 4}},
-      {6, 9, 0, {1, 2, 3, 4, 5}},                    {0, 2, 1, {1, 2, 3, 4, 5}}, {3, 2, 1, {1, 2, 3, 4, 5}},
+      {2, 3, 0, {1, 4, 5}},       {4, 99, 0, {1, 2, 3}},      {1, 5, 0, {}},
+      {5, 5, 0, {1, 2, 3, 4}},    {6, 9, 0, {1, 2, 3, 4, 5}}, {0, 2, 1, {1, 2, 3, 4, 5}},
+      {3, 2, 1, {1, 2, 3, 4, 5}},
   };
   for (const auto& c : cases) {
     std::string p = make_cards("RANGE.DBF", 5);
     ASSERT_GE(tbl_open(p), 0);
     EXPECT_EQ(tbl_remove_range(c.first, c.last) != 0, c.result != 0) << c.first << ".." << c.last;
     std::vector<int> left;
-    for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) left.push_back(static_cast<int>(fld_double(1)) - 1900);
+    for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1))
+      left.push_back(static_cast<int>(fld_double(1)) - 1900);
     EXPECT_EQ(left, c.left) << c.first << ".." << c.last;
     EXPECT_EQ(tbl_reccount(), static_cast<int32_t>(c.left.size()));
     tbl_close();

@@ -8,7 +8,6 @@
 namespace table_test {
 namespace {
 
-
 TEST_F(TableTest, SourceDateEpochFixesTheHeaderDate) {
   ::setenv("SOURCE_DATE_EPOCH", "1700000000", 1);  // 2023-11-14 UTC
   std::string p = make_cards("STAMP.DBF", 2);
@@ -31,11 +30,32 @@ TEST_F(TableTest, WritingRecordsRefreshesTheHeaderDateOncePerOpening) {
     bool refreshed;
   };
   const DateCase cases[] = {
-      {"read only", [] { for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) (void)fld_str(0); }, false},
-      {"rewrite", [] { tbl_go(2); EXPECT_EQ(fld_replace(0, "changed"), 0); EXPECT_EQ(tbl_write(2), 0); }, true},
-      {"append", [] { tbl_go(0); EXPECT_EQ(fld_replace(0, "new"), 0); EXPECT_EQ(tbl_write(0), 0); }, true},
+      {"read only",
+       [] {
+         for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) (void)fld_str(0);
+       },
+       false},
+      {"rewrite",
+       [] {
+         tbl_go(2);
+         EXPECT_EQ(fld_replace(0, "changed"), 0);
+         EXPECT_EQ(tbl_write(2), 0);
+       },
+       true},
+      {"append",
+       [] {
+         tbl_go(0);
+         EXPECT_EQ(fld_replace(0, "new"), 0);
+         EXPECT_EQ(tbl_write(0), 0);
+       },
+       true},
       {"deletion mark", [] { EXPECT_EQ(tbl_delete(1), 0); }, true},
-      {"pack", [] { EXPECT_EQ(tbl_delete(1), 0); EXPECT_EQ(tbl_pack(), 0); }, true},
+      {"pack",
+       [] {
+         EXPECT_EQ(tbl_delete(1), 0);
+         EXPECT_EQ(tbl_pack(), 0);
+       },
+       true},
       {"removal of records", [] { EXPECT_EQ(tbl_remove_range(1, 2), 0); }, true},
   };
   for (const DateCase& c : cases) {
@@ -69,7 +89,7 @@ TEST_F(TableTest, WritingRecordsRefreshesTheHeaderDateOncePerOpening) {
   const off_t data = 32 + 3 * 32 + 1;
   const std::vector<std::pair<size_t, off_t>> expected = {
       {3, 1},  // the date, before the first record
-      {24, data}, {24, data + 24}, {24, data + 48},
+      {24, data},      {24, data + 24}, {24, data + 48},
       {25, data + 72}, {7, 1},  // the append: record and marker, then date and count as always
   };
   EXPECT_EQ(writes, expected);

@@ -33,11 +33,14 @@ TEST(KeyDecoder, SequencesToPcKeys) {
       {"F1", {key(KEY_F(1))}, {kb_fkey(1)}},
       {"F10", {key(KEY_F(10))}, {kb_fkey(10)}},
       {"Shift+F2 as F14", {key(KEY_F(14))}, {kb_code(85, 0)}},
-      {"arrows", {key(KEY_UP), key(KEY_DOWN), key(KEY_LEFT), key(KEY_RIGHT)},
+      {"arrows",
+       {key(KEY_UP), key(KEY_DOWN), key(KEY_LEFT), key(KEY_RIGHT)},
        {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}},
-      {"paging", {key(KEY_PPAGE), key(KEY_NPAGE), key(KEY_HOME), key(KEY_END)},
+      {"paging",
+       {key(KEY_PPAGE), key(KEY_NPAGE), key(KEY_HOME), key(KEY_END)},
        {kKeyPgUp, kKeyPgDn, kKeyHome, kKeyEnd}},
-      {"keypad corners", {key(KEY_A1), key(KEY_C1), key(KEY_A3), key(KEY_C3)},
+      {"keypad corners",
+       {key(KEY_A1), key(KEY_C1), key(KEY_A3), key(KEY_C3)},
        {kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn}},
       {"Ins Del", {key(KEY_IC), key(KEY_DC)}, {kKeyIns, kKeyDel}},
       {"Alt+1 is F1", {ch(27), ch('1')}, {kb_fkey(1)}},
@@ -74,15 +77,15 @@ TEST(KeyDecoder, CursorKeysInBothTerminalForms) {
     const char* sent;
     int key;
   } cases[] = {
-      {"\033OA", kKeyUp},    {"\033[A", kKeyUp},
-      {"\033OB", kKeyDown},  {"\033[B", kKeyDown},
-      {"\033OC", kKeyRight}, {"\033[C", kKeyRight},
-      {"\033OD", kKeyLeft},  {"\033[D", kKeyLeft},
-      {"\033OH", kKeyHome},  {"\033[H", kKeyHome}, {"\033[1~", kKeyHome}, {"\033[7~", kKeyHome},
-      {"\033OF", kKeyEnd},   {"\033[F", kKeyEnd},  {"\033[4~", kKeyEnd},  {"\033[8~", kKeyEnd},
-      {"\033[5~", kKeyPgUp}, {"\033[6~", kKeyPgDn}, {"\033[2~", kKeyIns},  {"\033[3~", kKeyDel},
-      {"\033OP", kb_fkey(1)}, {"\033OS", kb_fkey(4)}, {"\033[11~", kb_fkey(1)}, {"\033[21~", kb_fkey(10)},
-      {"\033[Z", kKeyShiftTab}, {"\033OM", kKeyEnter}, {"\033Op", kb_code(11, '0')},
+      {"\033OA", kKeyUp},       {"\033[A", kKeyUp},       {"\033OB", kKeyDown},
+      {"\033[B", kKeyDown},     {"\033OC", kKeyRight},    {"\033[C", kKeyRight},
+      {"\033OD", kKeyLeft},     {"\033[D", kKeyLeft},     {"\033OH", kKeyHome},
+      {"\033[H", kKeyHome},     {"\033[1~", kKeyHome},    {"\033[7~", kKeyHome},
+      {"\033OF", kKeyEnd},      {"\033[F", kKeyEnd},      {"\033[4~", kKeyEnd},
+      {"\033[8~", kKeyEnd},     {"\033[5~", kKeyPgUp},    {"\033[6~", kKeyPgDn},
+      {"\033[2~", kKeyIns},     {"\033[3~", kKeyDel},     {"\033OP", kb_fkey(1)},
+      {"\033OS", kb_fkey(4)},   {"\033[11~", kb_fkey(1)}, {"\033[21~", kb_fkey(10)},
+      {"\033[Z", kKeyShiftTab}, {"\033OM", kKeyEnter},    {"\033Op", kb_code(11, '0')},
   };
   for (const auto& c : cases) {
     const std::string shown = std::string("ESC") + (c.sent + 1);

@@ -12,12 +12,12 @@ TEST(TerminalColour, AttributesToStyles) {
     ColourMode mode;
     TermStyle expected;
   } cases[] = {
-      {23, ColourMode::kColour16, {7, 4, false, false, false}},    // grey on blue
-      {29, ColourMode::kColour16, {13, 4, false, false, false}},   // light magenta on blue
-      {29, ColourMode::kColour8, {5, 4, true, false, false}},      // bright as bold
-      {117, ColourMode::kColour16, {5, 7, false, false, false}},   // magenta on grey
-      {28, ColourMode::kColour16, {9, 4, false, false, false}},    // light red
-      {30, ColourMode::kColour8, {3, 4, true, false, false}},      // yellow = bold brown
+      {23, ColourMode::kColour16, {7, 4, false, false, false}},   // grey on blue
+      {29, ColourMode::kColour16, {13, 4, false, false, false}},  // light magenta on blue
+      {29, ColourMode::kColour8, {5, 4, true, false, false}},     // bright as bold
+      {117, ColourMode::kColour16, {5, 7, false, false, false}},  // magenta on grey
+      {28, ColourMode::kColour16, {9, 4, false, false, false}},   // light red
+      {30, ColourMode::kColour8, {3, 4, true, false, false}},     // yellow = bold brown
       {1, ColourMode::kColour16, {4, 0, false, false, false}},
       {0x8F, ColourMode::kColour16, {15, 0, false, false, true}},  // bit 7 blinks
       {117, ColourMode::kMono, {-1, -1, false, true, false}},      // highlight: reverse

@@ -24,8 +24,10 @@ TEST(SizeNotice, SaysTheSizeNeededInTheRoomThereIs) {
     int cols, lines;
     const char* expected;
   } cases[] = {
-      {79, 25, "This program needs a terminal of at least 80x25; this one is 79x25.|Please enlarge the window.|"},
-      {40, 20, "This program needs a terminal of at|least 80x25; this one is 40x20.|Please enlarge the window.|"},
+      {79, 25,
+       "This program needs a terminal of at least 80x25; this one is 79x25.|Please enlarge the window.|"},
+      {40, 20,
+       "This program needs a terminal of at|least 80x25; this one is 40x20.|Please enlarge the window.|"},
       {40, 2, "Needs at least 80x25; this is 40x2.|Please enlarge it.|"},
       {20, 2, "Needs at least|80x25; this is 20x2.|"},
       {20, 1, "Needs 80x25|"},
@@ -61,8 +63,14 @@ TEST(ConsoleText, LineEndsEndLines) {
       {"LF CR and lone CR", "one\n\rtwo\rthree", true, "one\ntwo\nthree\n"},
       {"blank line kept between texts", "a\r\n\r\nb\r\n", true, "a\n\nb\n"},
       {"only line ends and bells", "\a\r\n\a", true, ""},
-      {"code page 437 letters", "Caf\x82 \x9c" "5", true, "Café £5\n"},
-      {"without UTF-8", "Caf\x82 \x9c" "5\r\n", false, "Caf? ?5\n"},
+      {"code page 437 letters",
+       "Caf\x82 \x9c"
+       "5",
+       true, "Café £5\n"},
+      {"without UTF-8",
+       "Caf\x82 \x9c"
+       "5\r\n",
+       false, "Caf? ?5\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(console_text_for_terminal(c.console, c.utf8), c.expected) << c.what;
 }
@@ -75,15 +83,18 @@ class TermVariable : public ::testing::Test {
     if (had_) saved_ = t;
   }
   void TearDown() override {
-    if (had_) setenv("TERM", saved_.c_str(), 1);
-    else unsetenv("TERM");
+    if (had_)
+      setenv("TERM", saved_.c_str(), 1);
+    else
+      unsetenv("TERM");
   }
   bool had_ = false;
   std::string saved_;
 };
 
 TEST_F(TermVariable, TerminalsThatCannotPlaceTheCursorAreRefused) {
-  if (!std::filesystem::exists("/usr/share/terminfo/d/dumb") && !std::filesystem::exists("/lib/terminfo/d/dumb"))
+  if (!std::filesystem::exists("/usr/share/terminfo/d/dumb") &&
+      !std::filesystem::exists("/lib/terminfo/d/dumb"))
     GTEST_SKIP() << "no terminfo entry for dumb";
   setenv("TERM", "dumb", 1);
   EXPECT_NE(terminal_type_refusal().find("cannot"), std::string::npos) << terminal_type_refusal();

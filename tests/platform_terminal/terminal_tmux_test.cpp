@@ -65,7 +65,12 @@ std::string columns(const std::string& utf8, int start, int count) {
   for (size_t i = 0; i < utf8.size();) {
     size_t len = 1;
     const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b >= 0xF0) len = 4; else if (b >= 0xE0) len = 3; else if (b >= 0xC0) len = 2;
+    if (b >= 0xF0)
+      len = 4;
+    else if (b >= 0xE0)
+      len = 3;
+    else if (b >= 0xC0)
+      len = 2;
     if (col >= start && col < start + count) out += utf8.substr(i, len);
     i += len;
     ++col;
@@ -88,8 +93,8 @@ TEST(TerminalInTmux, WindowsFieldKeysResizeAndExit) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   if (!has_utf8_locale()) GTEST_SKIP() << "no C.UTF-8 locale to show code page 437 in";
   Tmux t;
-  const std::string program = std::string("env LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 ") +
-                              TERMINAL_DEMO + "; echo exit status \\$?; sleep 5";
+  const std::string program = std::string("env LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 ") + TERMINAL_DEMO +
+                              "; echo exit status \\$?; sleep 5";
   t.cmd("new-session -d -s demo -x 80 -y 25 'sh -c \"" + program + "\"'");
   t.cmd("set-option -t demo remain-on-exit on");
 
@@ -112,12 +117,12 @@ TEST(TerminalInTmux, WindowsFieldKeysResizeAndExit) {
     const char* send;
     const char* shown;
   } keys[] = {
-      {"send-keys -t demo M-1", "Key 3B00"},      // Alt+1 stands for F1
+      {"send-keys -t demo M-1", "Key 3B00"},  // Alt+1 stands for F1
       {"send-keys -t demo Down", "Key 5000"},
       {"send-keys -t demo PageDown", "Key 5100"},
       {"send-keys -t demo BTab", "Key 0F00"},
       {"send-keys -t demo F2", "Key 3C00"},
-      {"send-keys -t demo -l é", "Key 0082"},     // typed UTF-8 becomes code page 437
+      {"send-keys -t demo -l é", "Key 0082"},  // typed UTF-8 becomes code page 437
       {"send-keys -t demo Escape", "Key 011B"},
       // Sequences the terminal type inside tmux does not list arrive as
       // characters: the other form of the cursor keys is read all the same.
@@ -184,7 +189,8 @@ TEST(TerminalInTmux, WithoutUtf8LinesComeFromTheAlternateCharacters) {
   // A capture outside UTF-8 shows the alternate characters by their VT100
   // letters: l k corners, q line, x side, a checkerboard (the shades).
   EXPECT_EQ(columns(line(screen, 5), 20, 42), "l" + repeat("q", 40) + "k") << screen;
-  EXPECT_EQ(columns(line(screen, 12), 50, 12), "l" + repeat("q", 10) + "k") << screen;  // double lines as single
+  EXPECT_EQ(columns(line(screen, 12), 50, 12), "l" + repeat("q", 10) + "k")
+      << screen;  // double lines as single
   EXPECT_EQ(columns(line(screen, 13), 50, 12), "xdouble    x") << screen;
   EXPECT_EQ(columns(line(screen, 0), 0, 3), "aaa") << screen;
 }

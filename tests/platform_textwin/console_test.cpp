@@ -12,12 +12,23 @@ TEST(DosGetkey, CodesOfOrdinaryAndExtendedKeys) {
     int key;  // as kb_getkey gives it
     int expected;
   } cases[] = {
-      {kKeyEnter, 13},        {kKeyEsc, 27},          {kb_fkey(1), kDosF1},
-      {kb_fkey(2), 188},      {kb_fkey(6), kDosF6},   {kKeyUp, 200},
-      {kKeyPgUp, 201},        {kKeyDown, 208},        {kKeyPgDn, 209},
-      {kKeyDel, 211},         {kKeyHome, kDosHome},   {kKeyShiftTab, 128 + 15},
-      {kb_code('a' - 'a' + 30, 'a'), 'a'},            {kb_code(2, '1'), '1'},
-      {130, 2},               {255, 127},             {kKeyBackspace, 8},
+      {kKeyEnter, 13},
+      {kKeyEsc, 27},
+      {kb_fkey(1), kDosF1},
+      {kb_fkey(2), 188},
+      {kb_fkey(6), kDosF6},
+      {kKeyUp, 200},
+      {kKeyPgUp, 201},
+      {kKeyDown, 208},
+      {kKeyPgDn, 209},
+      {kKeyDel, 211},
+      {kKeyHome, kDosHome},
+      {kKeyShiftTab, 128 + 15},
+      {kb_code('a' - 'a' + 30, 'a'), 'a'},
+      {kb_code(2, '1'), '1'},
+      {130, 2},
+      {255, 127},
+      {kKeyBackspace, 8},
       {kb_code(kScanUp, 0xE0), 200},  // the grey arrow
       {224, 224 & 0x7F},              // α typed as a character, not a grey key
   };

@@ -45,9 +45,9 @@ TEST(Cp437, ControlRangeShowsThePcGlyphs) {
   struct Case {
     uint8_t code;
     char32_t glyph;
-  } cases[] = {{0, U' '},        {1, U'\u263A'},  {3, U'\u2665'}, {7, U'\u2022'},
-               {13, U'\u266A'},  {16, U'\u25BA'}, {20, U'\u00B6'}, {24, U'\u2191'},
-               {27, U'\u2190'},  {31, U'\u25BC'}, {127, U'\u2302'}};
+  } cases[] = {{0, U' '},       {1, U'\u263A'},  {3, U'\u2665'},  {7, U'\u2022'},
+               {13, U'\u266A'}, {16, U'\u25BA'}, {20, U'\u00B6'}, {24, U'\u2191'},
+               {27, U'\u2190'}, {31, U'\u25BC'}, {127, U'\u2302'}};
   for (const Case& c : cases) EXPECT_EQ(cp437_to_unicode(c.code), c.glyph) << int(c.code);
 }
 
@@ -62,10 +62,10 @@ TEST(Cp437, EveryCodeComesBack) {
 
 TEST(Cp437, Utf8IntoCodePage) {
   EXPECT_EQ(utf8_to_cp437("Caf\xC3\xA9 \xE2\x94\x80"), "Caf\x82 \xC4");
-  EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC"), "?");        // no such character
-  EXPECT_EQ(utf8_to_cp437("a\xC3"), "a?");              // cut short
-  EXPECT_EQ(utf8_to_cp437("\xFF\x41"), "?A");           // not UTF-8 at all
-  EXPECT_EQ(utf8_to_cp437("\t\n"), "\t\n");             // control characters stay
+  EXPECT_EQ(utf8_to_cp437("\xE2\x82\xAC"), "?");  // no such character
+  EXPECT_EQ(utf8_to_cp437("a\xC3"), "a?");        // cut short
+  EXPECT_EQ(utf8_to_cp437("\xFF\x41"), "?A");     // not UTF-8 at all
+  EXPECT_EQ(utf8_to_cp437("\t\n"), "\t\n");       // control characters stay
 }
 
 }  // namespace

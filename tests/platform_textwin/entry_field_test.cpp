@@ -30,8 +30,8 @@ Outcome run_int(const char* start, const char* script, int width = 4, int lo = 0
   return {r, buffer, static_cast<double>(target), s->bells()};
 }
 
-Outcome run_float(const char* start, const char* script, int width = 7, int decimals = 2,
-                  double lo = 0, double hi = 9999) {
+Outcome run_float(const char* start, const char* script, int width = 7, int decimals = 2, double lo = 0,
+                  double hi = 9999) {
   ScriptedSession s;
   Window* w = wn_create(0, 5, 10, 40, 3, kText, 29);
   s->push_script(script);
@@ -72,19 +72,19 @@ void check(const Case& c, const Outcome& o) {
 TEST(EntryField, WholeNumberKeys) {
   const Case cases[] = {
       {"  12", "{Enter}", 13, "  12", 12, 0},
-      {"  12", "5{Enter}", 13, "5   ", 5, 0},         // a typed first key replaces the number
+      {"  12", "5{Enter}", 13, "5   ", 5, 0},  // a typed first key replaces the number
       {"12", "{End}5{Enter}", 13, "125 ", 125, 0},
-      {"12", "{Right}7{Enter}", 13, "17  ", 17, 0},    // overwrite
+      {"12", "{Right}7{Enter}", 13, "17  ", 17, 0},  // overwrite
       {"12", "{Ins}{Right}7{Enter}", 13, "172 ", 172, 0},
       {"12", "{End}{Backspace}{Enter}", 13, "1   ", 1, 0},
       {"12", "{Home}{Del}{Enter}", 13, "2   ", 2, 0},
-      {"12", "{Home}{Del}{Del}{Enter}", 13, "    ", 0, 0},  // empty holds 0
-      {"12", "{Left}{Backspace}{Enter}", 13, "12  ", 12, 0}, // nothing left of the start
+      {"12", "{Home}{Del}{Del}{Enter}", 13, "    ", 0, 0},        // empty holds 0
+      {"12", "{Left}{Backspace}{Enter}", 13, "12  ", 12, 0},      // nothing left of the start
       {"12", "{End}{Right}{Right}9{Enter}", 13, "129 ", 129, 0},  // Right stops after the text
-      {"12", "a5{Enter}", 13, "5   ", 5, 1},          // refused letter; 5 still replaces
+      {"12", "a5{Enter}", 13, "5   ", 5, 1},                      // refused letter; 5 still replaces
       {"", "-5{Enter}", 13, "-5  ", -5, 0},
-      {"", "5-{Enter}", 13, "5   ", 5, 1},            // a sign only in front
-      {"", "5.{Enter}", 13, "5   ", 5, 1},            // no point in a whole number
+      {"", "5-{Enter}", 13, "5   ", 5, 1},             // a sign only in front
+      {"", "5.{Enter}", 13, "5   ", 5, 1},             // no point in a whole number
       {"", "12345{Enter}", 13, "1235", 1235, 0},       // a full field replaces its last place
       {"", "{Ins}12345{Enter}", 13, "1234", 1234, 1},  // inserting into a full field
       {"7", "{Esc}", 27, "7   ", 7, 0},
@@ -92,7 +92,7 @@ TEST(EntryField, WholeNumberKeys) {
       {"7", "{ShiftTab}", kFieldShiftTab, "7   ", 7, 0},
       {"7", "{Up}", kFieldUp, "7   ", 7, 0},
       {"7", "{Down}", kFieldDown, "7   ", 7, 0},
-      {"7", "{F1}{PgDn}{Enter}", 13, "7   ", 7, 2},     // other keys are refused
+      {"7", "{F1}{PgDn}{Enter}", 13, "7   ", 7, 2},           // other keys are refused
       {"", "-{Enter}{Backspace}4{Enter}", 13, "4   ", 4, 1},  // no digit: stays open
   };
   for (const Case& c : cases) check(c, run_int(c.start, c.script, 4, -10, 9999));
@@ -100,16 +100,15 @@ TEST(EntryField, WholeNumberKeys) {
 
 TEST(EntryField, NumberOutsideTheRangeKeepsTheFieldOpenWhateverEndsIt) {
   const Case cases[] = {
-      {"5", "0{Enter}3{Enter}", 13, "3", 3, 1},        // one place, retyped at once
-      {"5", "0{Esc}3{Esc}", 27, "3", 3, 1},            // Esc stores too, but only a valid number
+      {"5", "0{Enter}3{Enter}", 13, "3", 3, 1},  // one place, retyped at once
+      {"5", "0{Esc}3{Esc}", 27, "3", 3, 1},      // Esc stores too, but only a valid number
       {"5", "0{Tab}{Down}{Up}4{Up}", kFieldUp, "4", 4, 3},
   };
   for (const Case& c : cases) check(c, run_int(c.start, c.script, 1, 1, 9));
   // The number must also fit sixteen bits, whatever the range says.
   check({"", "40000{Enter}{Backspace}{Enter}", 13, "4000  ", 4000, 1},
         run_int("", "40000{Enter}{Backspace}{Enter}", 6, -100000, 100000));
-  check({"", "-32768{Enter}", 13, "-32768", -32768, 0},
-        run_int("", "-32768{Enter}", 6, -100000, 100000));
+  check({"", "-32768{Enter}", 13, "-32768", -32768, 0}, run_int("", "-32768{Enter}", 6, -100000, 100000));
 }
 
 TEST(EntryField, WholeNumberWidthIsAtMostSix) {
@@ -123,8 +122,8 @@ TEST(EntryField, WholeNumberWidthIsAtMostSix) {
 TEST(EntryField, DecimalKeys) {
   const Case cases[] = {
       {"", "12.5{Enter}", 13, "12.5   ", 12.5, 0},
-      {"", "1.234{Enter}", 13, "1.23   ", 1.23f, 1},   // two decimals at most
-      {"", "1.2.{Enter}", 13, "1.2    ", 1.2f, 1},     // one point
+      {"", "1.234{Enter}", 13, "1.23   ", 1.23f, 1},  // two decimals at most
+      {"", "1.2.{Enter}", 13, "1.2    ", 1.2f, 1},    // one point
       {"", ".5{Enter}", 13, ".5     ", 0.5, 0},
       {"", ".{Enter}{Backspace}{Enter}", 13, "       ", 0, 1},  // a lone point is no number
       {"   3.50", "{Esc}", 27, "   3.50", 3.5, 0},
@@ -133,20 +132,21 @@ TEST(EntryField, DecimalKeys) {
       {"", "9999.01{Enter}{Backspace}{Backspace}{Backspace}{Enter}", 13, "9999   ", 9999, 1},
   };
   for (const Case& c : cases) check(c, run_float(c.start, c.script));
-  check({"", "1.5{Enter}", 13, "15     ", 15, 1}, run_float("", "1.5{Enter}", 7, 0));  // no decimals: no point
+  check({"", "1.5{Enter}", 13, "15     ", 15, 1},
+        run_float("", "1.5{Enter}", 7, 0));  // no decimals: no point
 }
 
 TEST(EntryField, TextKeys) {
   const Case cases[] = {
       {"AB   ", "{Enter}", 13, "AB   ", 0, 0},
-      {"AB", "X{Enter}", 13, "XB   ", 0, 0},           // text is overwritten, not replaced
+      {"AB", "X{Enter}", 13, "XB   ", 0, 0},  // text is overwritten, not replaced
       {"AB", "{End}CDEFG{Enter}", 13, "ABCDG", 0, 0},
       {"AB", "{Ins}Z{Enter}", 13, "ZAB  ", 0, 0},
       {"ABCD", "{Ins}{End}xy{Enter}", 13, "ABCDx", 0, 1},
       {"AB", "{Right}{Right}{Right}Q{Enter}", 13, "ABQ  ", 0, 0},
       {"AB", "{Home}{Left}{Backspace}{Enter}", 13, "AB   ", 0, 0},
       {"A B", "{Home}{Del}{Del}{Enter}", 13, "B    ", 0, 0},
-      {"ABCDEFG", "{Esc}", 27, "ABCDE", 0, 0},         // cut to the width
+      {"ABCDEFG", "{Esc}", 27, "ABCDE", 0, 0},  // cut to the width
       {"", "a b{Tab}", kFieldTab, "a b  ", 0, 0},
       {"", "1-.x{ShiftTab}", kFieldShiftTab, "1-.x ", 0, 0},
       {"Q", "{F2}{Up}", kFieldUp, "Q    ", 0, 1},
@@ -157,9 +157,9 @@ TEST(EntryField, TextKeys) {
 TEST(EntryField, TextTakesCodePageLettersButNoControlCharacters) {
   ScriptedSession s;
   Window* w = wn_create(0, 5, 10, 40, 3, kText, 29);
-  s->push_key(130);                 // é typed through the keypad
-  s->push_key(kb_code(30, 1));      // Ctrl+A
-  s->push_key(224);                 // α, character 224 without a scan code
+  s->push_key(130);                       // é typed through the keypad
+  s->push_key(kb_code(30, 1));            // Ctrl+A
+  s->push_key(224);                       // α, character 224 without a scan code
   s->push_key(kb_code(kScanLeft, 0xE0));  // the grey Left key
   s->push_key('z');
   s->push_keys("Enter");

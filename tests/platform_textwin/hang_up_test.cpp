@@ -49,9 +49,7 @@ TEST_F(HangUp, HooksRunNewestFirstThenTheFinish) {
 // saves, no key is waiting (a save that looks for Esc goes on).
 TEST_F(HangUp, AHookThatAsksForAKeyIsAbandonedThere) {
   session_->lose_terminal_at_end();
-  HangUpGuard saves([] {
-    g_trace += kb_keywaiting() ? "key-waiting " : "saves ";
-  });
+  HangUpGuard saves([] { g_trace += kb_keywaiting() ? "key-waiting " : "saves "; });
   HangUpGuard asks([] {
     g_trace += "asks ";
     kb_getkey();

@@ -30,9 +30,16 @@ TEST(ScriptedFrontEnd, KeyNamesAndScripts) {
   struct Case {
     const char* name;
     int code;
-  } cases[] = {{"Enter", kKeyEnter}, {"esc", kKeyEsc},       {"F1", kb_fkey(1)},
-               {"f10", kb_fkey(10)}, {"ShiftTab", kKeyShiftTab}, {"PgDn", kKeyPgDn},
-               {"Del", kKeyDel},     {"F11", -1},            {"Return", -1}, {"F", -1}};
+  } cases[] = {{"Enter", kKeyEnter},
+               {"esc", kKeyEsc},
+               {"F1", kb_fkey(1)},
+               {"f10", kb_fkey(10)},
+               {"ShiftTab", kKeyShiftTab},
+               {"PgDn", kKeyPgDn},
+               {"Del", kKeyDel},
+               {"F11", -1},
+               {"Return", -1},
+               {"F", -1}};
   for (const Case& c : cases) EXPECT_EQ(key_from_name(c.name), c.code) << c.name;
 
   ScriptedSession s;
@@ -49,8 +56,8 @@ TEST(ScriptedFrontEnd, KeyboardCodesOfTypedCharacters) {
   struct Case {
     unsigned char ch;
     int code;
-  } cases[] = {{'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221}, {'0', 0x0B30},
-               {'-', 0x0C2D}, {'/', 0x352F}, {'?', 0x353F}, {' ', 0x3920}, {'\r', 0x1C0D},
+  } cases[] = {{'a', 0x1E61}, {'A', 0x1E41}, {'1', 0x0231}, {'!', 0x0221},  {'0', 0x0B30},
+               {'-', 0x0C2D}, {'/', 0x352F}, {'?', 0x353F}, {' ', 0x3920},  {'\r', 0x1C0D},
                {27, 0x011B},  {8, 0x0E08},   {9, 0x0F09},   {'\\', 0x2B5C}, {130, 130}};
   for (const Case& c : cases) EXPECT_EQ(kb_code_of_char(c.ch), c.code) << int(c.ch);
 }

@@ -33,7 +33,8 @@ struct Placement {
   const char* text;
 };
 // Three windows that overlap each other: A under B under C, C also over A.
-const std::array<Placement, 3> kWindows = {{{2, 2, 30, 8, "AAAA"}, {5, 20, 30, 8, "BBBB"}, {8, 10, 40, 6, "CCCC"}}};
+const std::array<Placement, 3> kWindows = {
+    {{2, 2, 30, 8, "AAAA"}, {5, 20, 30, 8, "BBBB"}, {8, 10, 40, 6, "CCCC"}}};
 
 Window* open(const Placement& s) {
   Window* w = wn_create(0, s.row, s.col, s.width, s.height, kText, kBorder);
@@ -156,9 +157,9 @@ TEST(Windows, TitleCentredOnTheTopBorder) {
     const char* top;  // the top border as drawn
   } cases[] = {
       {8, " Hi ", "\xDA\xC4\xC4 Hi \xC4\xC4\xBF"},
-      {7, " Hi ", "\xDA\xC4 Hi \xC4\xC4\xBF"},       // the odd place goes right
-      {4, " Hi ", "\xDA Hi \xBF"},                   // exactly fits between the corners
-      {3, " Hi ", "\xDA\xC4\xC4\xC4\xBF"},           // too long: nothing
+      {7, " Hi ", "\xDA\xC4 Hi \xC4\xC4\xBF"},  // the odd place goes right
+      {4, " Hi ", "\xDA Hi \xBF"},              // exactly fits between the corners
+      {3, " Hi ", "\xDA\xC4\xC4\xC4\xBF"},      // too long: nothing
       {5, "", "\xDA\xC4\xC4\xC4\xC4\xC4\xBF"},
   };
   for (const Case& c : cases) {
@@ -177,16 +178,25 @@ TEST(Windows, CreateRefusesWhatDoesNotFit) {
     int page, row, col, width, height;
     bool made;
   } cases[] = {
-      {0, 0, 0, 78, 23, true},   {0, 0, 0, 79, 23, false}, {0, 0, 0, 78, 24, false},
-      {0, -1, 0, 5, 1, false},   {0, 0, -1, 5, 1, false},  {0, 22, 0, 5, 1, true},
-      {0, 23, 0, 5, 1, false},   {0, 0, 0, 0, 1, false},   {0, 0, 0, 5, 0, false},
-      {kPageNoBorder, 0, 0, 80, 25, true}, {kPageNoBorder, 24, 79, 1, 1, true},
-      {kPageNoBorder, 24, 79, 2, 1, false}, {kPageNoBorder, 25, 0, 1, 1, false},
+      {0, 0, 0, 78, 23, true},
+      {0, 0, 0, 79, 23, false},
+      {0, 0, 0, 78, 24, false},
+      {0, -1, 0, 5, 1, false},
+      {0, 0, -1, 5, 1, false},
+      {0, 22, 0, 5, 1, true},
+      {0, 23, 0, 5, 1, false},
+      {0, 0, 0, 0, 1, false},
+      {0, 0, 0, 5, 0, false},
+      {kPageNoBorder, 0, 0, 80, 25, true},
+      {kPageNoBorder, 24, 79, 1, 1, true},
+      {kPageNoBorder, 24, 79, 2, 1, false},
+      {kPageNoBorder, 25, 0, 1, 1, false},
   };
   for (const Case& c : cases) {
     ScriptedSession s;
     Window* w = wn_create(c.page, c.row, c.col, c.width, c.height, kText, kBorder);
-    EXPECT_EQ(w != nullptr, c.made) << c.page << " " << c.row << "," << c.col << " " << c.width << "x" << c.height;
+    EXPECT_EQ(w != nullptr, c.made) << c.page << " " << c.row << "," << c.col << " " << c.width << "x"
+                                    << c.height;
   }
 }
 
@@ -302,7 +312,7 @@ TEST(CenterText, OddBlankGoesRight) {
     int width;
     const char* expected;
   } cases[] = {
-      {"ab", 6, "  ab  "}, {"ab", 5, " ab  "}, {"", 3, "   "},
+      {"ab", 6, "  ab  "}, {"ab", 5, " ab  "},  {"", 3, "   "},
       {"abc", 3, "abc"},   {"abcd", 3, "abcd"}, {"a", 2, "a "},
   };
   for (const Case& c : cases) {

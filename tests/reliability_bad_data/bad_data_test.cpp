@@ -67,8 +67,8 @@ Segment current_segment() {
 // The work file and the catalogue record of the current set, both changed.
 void set_current_segments(const std::map<std::string, double>& config) {
   static const std::map<std::string, std::string> in_catalogue = {
-      {"BEG_NO1", "SETBEG1"},      {"BEG_CARDS1", "SETBEGCRD1"}, {"NO_CARDS1", "SETNOCARD1"},
-      {"BEG_NO2", "SETBEG2"},      {"BEG_CARDS2", "SETBEGCRD2"}, {"NO_CARDS2", "SETNOCARD2"}};
+      {"BEG_NO1", "SETBEG1"}, {"BEG_CARDS1", "SETBEGCRD1"}, {"NO_CARDS1", "SETNOCARD1"},
+      {"BEG_NO2", "SETBEG2"}, {"BEG_CARDS2", "SETBEGCRD2"}, {"NO_CARDS2", "SETNOCARD2"}};
   const std::string set = read_record(edition_config_name())["FILENAME"];
   int32_t catalogue_rec = 0;
   ASSERT_GE(tbl_open(catalog_name()), 0);
@@ -108,7 +108,10 @@ const Breakage kBreakages[] = {
        tbl_close();
        set_current_segments({{"BEG_CARDS2", end - 10}});
      }},
-    {"set as large as MAXCARDS", [] { set_current_segments({{"NO_CARDS1", 1524}, {"NO_CARDS2", 200}}); }},
+    {"set as large as MAXCARDS",
+     [] {
+       set_current_segments({{"NO_CARDS1", 1524}, {"NO_CARDS2", 200}});
+     }},
     {"name numbers outside the name table",
      [] {
        const Segment s = current_segment();
@@ -235,7 +238,8 @@ bool bookkeeping(const std::string& name) {
 class BadDataTest : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("th_bad_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
+    root_ = fs::temp_directory_path() /
+            ("th_bad_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "broken");
   }
@@ -281,11 +285,13 @@ TEST_P(BadDataTest, EveryScreenOverTheBrokenEdition) {
     // still waiting on a screen. Anything else is the program giving up,
     // which it must explain on its last screen.
     if (stops) {
-      EXPECT_NE(run.err.find(stop->second.second), std::string::npos) << "expected " << stop->second.second << "\n"
-                                                                      << run.err;
+      EXPECT_NE(run.err.find(stop->second.second), std::string::npos)
+          << "expected " << stop->second.second << "\n"
+          << run.err;
       continue;
     }
-    if (run.status != 0 && run.status != 3) ADD_FAILURE() << "stopped with status " << run.status << "\n" << run.err;
+    if (run.status != 0 && run.status != 3)
+      ADD_FAILURE() << "stopped with status " << run.status << "\n" << run.err;
   }
 }
 

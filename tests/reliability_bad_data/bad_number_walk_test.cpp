@@ -182,7 +182,9 @@ Placement choose_set() {
 // The number a bad value stands for in this field.
 double bad_number(const Walked& w, Bad bad, const Placement& p) {
   switch (bad) {
-    case Bad::kZero: case Bad::kBlanks: case Bad::kNul: return 0;
+    case Bad::kZero:
+    case Bad::kBlanks:
+    case Bad::kNul: return 0;
     case Bad::kMinusOne: return -1;
     case Bad::kInt32Max: return 2147483647.0;
     case Bad::kHuge: return 99999999.0;
@@ -200,7 +202,8 @@ double bad_number(const Walked& w, Bad bad, const Placement& p) {
         case Walked::kCount: return records_of(quantity_name(false)) - p.quantity_first[w.segment] + 2;
         case Walked::kCardsSize: return records_of(value_file_name('1')) + 1;
         case Walked::kCompleteSize: return records_of(value_file_name('C')) + 1;
-        case Walked::kFirstCard: case Walked::kMaxCards: return 32768;
+        case Walked::kFirstCard:
+        case Walked::kMaxCards: return 32768;
       }
   }
   return 0;
@@ -252,7 +255,8 @@ std::vector<std::string> records(const std::string& bytes) {
   if (bytes.size() < 12) return out;
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
   const size_t header = dbf_get_u16(b + 8), len = dbf_get_u16(b + 10), count = dbf_get_u32(b + 4);
-  for (size_t r = 0; r < count && header + (r + 1) * len <= bytes.size(); ++r) out.push_back(bytes.substr(header + r * len, len));
+  for (size_t r = 0; r < count && header + (r + 1) * len <= bytes.size(); ++r)
+    out.push_back(bytes.substr(header + r * len, len));
   return out;
 }
 
@@ -268,7 +272,8 @@ size_t padded_to(size_t records, double configured) {
 class BadNumberWalk : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("th_walk_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
+    root_ = fs::temp_directory_path() /
+            ("th_walk_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "good");
     std::string why;
@@ -351,8 +356,8 @@ TEST_P(BadNumberWalk, NoOtherSetIsTouchedAndTheCollectorIsTold) {
       }
       // Other sets' catalogue records: as they were, or after an update as
       // the update of the unbroken edition leaves them.
-      const std::vector<std::string> c0 = visit.keys.rfind("Up Up Up", 0) == 0 ? reference_catalogue
-                                                                               : records(before.at(catalog_name()));
+      const std::vector<std::string> c0 =
+          visit.keys.rfind("Up Up Up", 0) == 0 ? reference_catalogue : records(before.at(catalog_name()));
       const std::vector<std::string> c1 = records(after.at(catalog_name()));
       ASSERT_EQ(c1.size(), c0.size());
       for (size_t r = 0; r < c0.size(); ++r)
@@ -447,6 +452,8 @@ TEST(BadNumberAcrossRuns, AFractionIsNeverRoundedIntoAnotherSetsRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, BadNumberWalk, ::testing::Range<size_t>(0, std::size(kWalk)),
-                         [](const ::testing::TestParamInfo<size_t>& param_info) { return std::string(kWalk[param_info.param].config); });
+                         [](const ::testing::TestParamInfo<size_t>& param_info) {
+                           return std::string(kWalk[param_info.param].config);
+                         });
 
 }  // namespace

@@ -71,9 +71,12 @@ std::string error_box_text(const std::string& screen) {
     for (size_t i = 0; i < line.size();) {
       size_t n = 1;
       const auto lead = static_cast<unsigned char>(line[i]);
-      if (lead >= 0xF0) n = 4;
-      else if (lead >= 0xE0) n = 3;
-      else if (lead >= 0xC0) n = 2;
+      if (lead >= 0xF0)
+        n = 4;
+      else if (lead >= 0xE0)
+        n = 3;
+      else if (lead >= 0xC0)
+        n = 2;
       cells.push_back(line.substr(i, n));
       i += n;
     }
@@ -81,7 +84,8 @@ std::string error_box_text(const std::string& screen) {
   }
   const std::string bar = "\xE2\x94\x82";  // the box's vertical line
   std::string text;
-  for (size_t r = 16; r < rows.size() && rows[r].size() > 74 && rows[r][5] == bar && rows[r][74] == bar; ++r) {
+  for (size_t r = 16; r < rows.size() && rows[r].size() > 74 && rows[r][5] == bar && rows[r][74] == bar;
+       ++r) {
     std::string line;
     for (size_t c = 6; c < 74; ++c) line += rows[r][c];
     line.erase(0, line.find_first_not_of(' '));
@@ -155,7 +159,8 @@ const Refusal kRefusals[] = {
     {"user configuration cut inside its header",
      [] {
        fs::resize_file(user_config_name(), 150);
-       return user_config_name() + ": not a usable table: header length 193 is beyond the end of the file (150 bytes)";
+       return user_config_name() +
+              ": not a usable table: header length 193 is beyond the end of the file (150 bytes)";
      },
      "", nullptr, 1},
     {"catalogue index naming record 60000, at the set list",
@@ -164,16 +169,16 @@ const Refusal kRefusals[] = {
        const std::string ndx = catalog_index_name(order == 2 || order == 3 ? order : 1);
        const uint32_t page = point_first_entry_past_the_end(ndx);
        return ndx + ": the index is damaged (page " + std::to_string(page) +
-              ": an entry names record 60000, past the table's " + std::to_string(header_count(catalog_name())) +
-              " records)";
+              ": an entry names record 60000, past the table's " +
+              std::to_string(header_count(catalog_name())) + " records)";
      },
      kSetList, "Could not open index file.", 0},
     {"catalogue index naming record 60000, in the summary",
      [] {
        const uint32_t page = point_first_entry_past_the_end(catalog_index_name(1));
        return catalog_index_name(1) + ": the index is damaged (page " + std::to_string(page) +
-              ": an entry names record 60000, past the table's " + std::to_string(header_count(catalog_name())) +
-              " records)";
+              ": an entry names record 60000, past the table's " +
+              std::to_string(header_count(catalog_name())) + " records)";
      },
      kSummary, "Could not open index file.", 0},
 };
@@ -181,7 +186,8 @@ const Refusal kRefusals[] = {
 class RefusalTest : public ::testing::TestWithParam<size_t> {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("th_refusal_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
+    root_ = fs::temp_directory_path() /
+            ("th_refusal_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }

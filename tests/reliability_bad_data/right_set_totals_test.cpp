@@ -39,11 +39,11 @@ void set_number(const std::string& table, int32_t recno, const char* field, doub
 
 // Makes catalogue record `recno` the work file, as choosing it does.
 void choose(int32_t recno) {
-  static const char* const numbers[][2] = {
-      {"FIRSTCARD", "FIRSTCARD"},   {"BEG_NO1", "SETBEG1"},     {"BEG_CARDS1", "SETBEGCRD1"},
-      {"NO_CARDS1", "SETNOCARD1"},  {"BEG_NO2", "SETBEG2"},     {"BEG_CARDS2", "SETBEGCRD2"},
-      {"NO_CARDS2", "SETNOCARD2"},  {"BEG_NO3", "SETBEG3"},     {"BEG_CARDS3", "SETBEGCRD3"},
-      {"NO_CARDS3", "SETNOCARD3"}};
+  static const char* const numbers[][2] = {{"FIRSTCARD", "FIRSTCARD"},   {"BEG_NO1", "SETBEG1"},
+                                           {"BEG_CARDS1", "SETBEGCRD1"}, {"NO_CARDS1", "SETNOCARD1"},
+                                           {"BEG_NO2", "SETBEG2"},       {"BEG_CARDS2", "SETBEGCRD2"},
+                                           {"NO_CARDS2", "SETNOCARD2"},  {"BEG_NO3", "SETBEG3"},
+                                           {"BEG_CARDS3", "SETBEGCRD3"}, {"NO_CARDS3", "SETNOCARD3"}};
   ASSERT_GE(tbl_open(catalog_name()), 0);
   ASSERT_EQ(tbl_go(recno), kTblOk);
   std::string name = fld_str(fld_ref("FILENAME"));
@@ -54,8 +54,10 @@ void choose(int32_t recno) {
   ASSERT_GE(tbl_open(edition_config_name()), 0);
   tbl_go(1);
   EXPECT_EQ(fld_replace(fld_ref("FILENAME"), name), 0);
-  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(fld_replace(fld_ref(numbers[i][0]), values[i]), 0);
-  for (const char* v : {"VALFILE1", "VALFILE2", "VALFILE3"}) EXPECT_EQ(fld_replace(fld_ref(v), std::string("1")), 0);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_EQ(fld_replace(fld_ref(numbers[i][0]), values[i]), 0);
+  for (const char* v : {"VALFILE1", "VALFILE2", "VALFILE3"})
+    EXPECT_EQ(fld_replace(fld_ref(v), std::string("1")), 0);
   ASSERT_EQ(tbl_write(1), 0);
   tbl_close();
 }

@@ -45,8 +45,13 @@ void widen_current_set() {
   bool found = false;
   for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
     if (fld_str(fld_ref("FILENAME")).rfind(set.substr(0, set.find_last_not_of(' ') + 1), 0) != 0) continue;
-    set_fields({{"SETBEG1", "1"}, {"SETBEGCRD1", "1"}, {"SETNOCARD1", "1723"}, {"SETVALFIL2", " "},
-                {"SETBEG2", "0"}, {"SETBEGCRD2", "0"}, {"SETNOCARD2", "0"}});
+    set_fields({{"SETBEG1", "1"},
+                {"SETBEGCRD1", "1"},
+                {"SETNOCARD1", "1723"},
+                {"SETVALFIL2", " "},
+                {"SETBEG2", "0"},
+                {"SETBEGCRD2", "0"},
+                {"SETNOCARD2", "0"}});
     ASSERT_EQ(tbl_write(tbl_recno()), 0);
     found = true;
     break;
@@ -135,8 +140,8 @@ class CrashTest : public ::testing::Test {
     const long range = last - first + 1;
     for (long i = 0; i < std::min(range, op.spread); ++i)
       points.push_back(first + (range <= op.spread ? i : i * (range - 1) / (op.spread - 1)));
-    std::printf("[ %s ] %ld file changes in the operation (%ld..%ld), killed at %zu points\n", op.name, range, first,
-                last, points.size());
+    std::printf("[ %s ] %ld file changes in the operation (%ld..%ld), killed at %zu points\n", op.name, range,
+                first, last, points.size());
 
     for (long at : points) {
       SCOPED_TRACE("killed at file change " + std::to_string(at));
@@ -156,7 +161,8 @@ class CrashTest : public ::testing::Test {
 
 TEST_F(CrashTest, FullScreenSaveOfTheLargestSet) {
   const std::string marks = "Down Enter g Down v Down PgDn m Down PgDn PgDn PgDn e Down";
-  run_operation({"full-screen save of 1,723 cards", widen_current_set, marks, marks + " Esc", marks + " Esc", 40});
+  run_operation(
+      {"full-screen save of 1,723 cards", widen_current_set, marks, marks + " Esc", marks + " Esc", 40});
 }
 
 TEST_F(CrashTest, UpdateAllDataFiles) {
@@ -169,7 +175,8 @@ TEST_F(CrashTest, UpdateAllDataFiles) {
 // and leaves: the lines still marked go then.
 TEST_F(CrashTest, PersonalFilePack) {
   const std::string marks = std::string(kPersonal) + " F5 Down Down F5 Down F5";
-  run_operation({"personal file pack", [] {}, marks, marks + " Esc", std::string(kPersonal) + " F5 F5 Esc", 50});
+  run_operation(
+      {"personal file pack", [] {}, marks, marks + " Esc", std::string(kPersonal) + " F5 F5 Esc", 50});
 }
 
 // Opening the editor builds the index of its order; F6 builds the other one.

@@ -32,8 +32,8 @@ struct RunResult {
   bool killed = false;  // ended by SIGKILL (the kill point was reached)
   int status = -1;      // exit status when not killed by a signal
   int signal = 0;
-  long changes = -1;    // file changes counted by the run (TH_COUNT_WRITES)
-  std::string err;      // standard error: the last screen, sanitizer reports
+  long changes = -1;  // file changes counted by the run (TH_COUNT_WRITES)
+  std::string err;    // standard error: the last screen, sanitizer reports
   bool sanitizer_report() const {
     return err.find("Sanitizer") != std::string::npos || err.find("runtime error:") != std::string::npos;
   }
@@ -58,7 +58,8 @@ inline RunResult run_program(const fs::path& dir, const std::string& script, lon
     ::setenv("TH_COUNT_WRITES", "1", 1);
     if (kill_at > 0) ::setenv("TH_KILL_AT_WRITE", std::to_string(kill_at).c_str(), 1);
     const std::string d = dir.string();
-    ::execl(TH_SCRIPTED, TH_SCRIPTED, d.c_str(), "--script", script.c_str(), "--screen", static_cast<char*>(nullptr));
+    ::execl(TH_SCRIPTED, TH_SCRIPTED, d.c_str(), "--script", script.c_str(), "--screen",
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int ws = 0;
@@ -124,7 +125,8 @@ inline std::string table_of_index(const std::string& ndx) {
 inline FieldList fields_of(const std::string& table_path) {
   std::string bytes = read_text(table_path);
   DbfLayout lay;
-  dbf_parse_layout(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), static_cast<off_t>(bytes.size()), &lay);
+  dbf_parse_layout(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                   static_cast<off_t>(bytes.size()), &lay);
   return lay.fields;
 }
 
@@ -194,8 +196,8 @@ inline std::vector<std::string> check_directory(const fs::path& dir) {
     }
   }
   tbl_set_reporter(nullptr);
-  const std::string py =
-      "/usr/bin/python3 '" TH_SOURCE_DIR "/tests/reliability_crash/check_tables.py' '" + dir.string() + "' 2>&1";
+  const std::string py = "/usr/bin/python3 '" TH_SOURCE_DIR "/tests/reliability_crash/check_tables.py' '" +
+                         dir.string() + "' 2>&1";
   if (FILE* p = ::popen(py.c_str(), "r")) {
     char line[512];
     while (std::fgets(line, sizeof line, p)) problems.push_back(std::string("dbfread: ") + line);
@@ -240,7 +242,8 @@ inline std::vector<std::string> compare_directories(const fs::path& got, const f
     }
     if (is_index_name(name)) {
       std::string p1, p2;
-      if (our_index_order(got / name, &p1) != our_index_order(want / name, &p2)) diffs.push_back(name + " order differs");
+      if (our_index_order(got / name, &p1) != our_index_order(want / name, &p2))
+        diffs.push_back(name + " order differs");
       continue;
     }
     std::string other = it->second;

@@ -92,7 +92,8 @@ class DataDriveTrapTest : public ::testing::Test {
     if (tbl_open(name) < 0) return "cannot open";
     tbl_go(static_cast<int32_t>(settings.BEG_CARDS[0]));
     std::string s;
-    for (const char* f : {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"}) s += fld_str(fld_ref(f)) + "|";
+    for (const char* f : {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"})
+      s += fld_str(fld_ref(f)) + "|";
     tbl_close();
     return s;
   }
@@ -141,12 +142,13 @@ TEST_F(DataDriveTrapTest, CountsHeldInMemoryAreNeverLeftBehind) {
   fs::create_directory_symlink("..", "dosdevices/d:");
   set_data_drive("D");
   const std::string before = first_card_counts();
-  fe_.before_key[3] = [] { fs::remove("dosdevices/d:"); };              // the Esc that saves
+  fe_.before_key[3] = [] { fs::remove("dosdevices/d:"); };  // the Esc that saves
   fe_.before_key[5] = [] { fs::create_directory_symlink("..", "dosdevices/d:"); };
   EXPECT_EQ(run("Down Enter g Esc Esc Enter"), "keys");
   ASSERT_GE(fe_.screens.size(), 7u);
   for (std::size_t k : {4u, 5u}) {
-    EXPECT_NE(fe_.screens[k].find("Disk Error on Drive D: Drive not ready."), std::string::npos) << fe_.screens[k];
+    EXPECT_NE(fe_.screens[k].find("Disk Error on Drive D: Drive not ready."), std::string::npos)
+        << fe_.screens[k];
     EXPECT_NE(fe_.screens[k].find("Any key-Try again"), std::string::npos);
     EXPECT_EQ(fe_.screens[k].find("Esc-Return"), std::string::npos) << "a way out that would lose the count";
   }

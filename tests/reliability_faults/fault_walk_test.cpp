@@ -75,10 +75,12 @@ const WritePath kPaths[] = {
     {"full-screen save", "Enter Down Enter Down Enter g Down v Down M Esc", nullptr},
     {"quick entry", "Down Down Enter 5 Enter g Enter 7 Enter m Enter Esc", nullptr},
     {"update of all data files", "Up Up Up Enter", nullptr},
-    {"personal add", kPersonal + " F3 " + typed("1991") + " Enter T Enter 5 Enter A Enter B Enter 2 Enter m Enter " +
-                         typed("7.50") + " Enter Enter Esc",
+    {"personal add",
+     kPersonal + " F3 " + typed("1991") + " Enter T Enter 5 Enter A Enter B Enter 2 Enter m Enter " +
+         typed("7.50") + " Enter Enter Esc",
      nullptr},
-    {"personal modify", kPersonal + " Down F4 Enter Enter Enter Enter Enter 5 Enter Enter Enter Enter Esc", nullptr},
+    {"personal modify", kPersonal + " Down F4 Enter Enter Enter Enter Enter 5 Enter Enter Enter Enter Esc",
+     nullptr},
     {"personal pack", kPersonal + " F5 Down Down F5 Esc", nullptr},
     {"personal index, totals", kPersonal + " F6 Esc", nullptr},
     {"complete-sets rebuild", "Up Up Up Enter", complete_sets_update_pending},
@@ -188,11 +190,12 @@ TEST_P(FaultWalkTest, EveryFaultPointIsReportedRetriedAndLeavesTheFaultFreeTable
         EXPECT_TRUE(message_fits(err, r.boxes[0])) << r.boxes[0];
       }
       EXPECT_EQ(r.ended, clean.ended) << "messages: " << shown << " failed on " << r.failed_on;
-      EXPECT_EQ(differences(want, snapshot(run)), "") << "messages: " << shown << " failed on " << r.failed_on;
+      EXPECT_EQ(differences(want, snapshot(run)), "")
+          << "messages: " << shown << " failed on " << r.failed_on;
       if (::testing::Test::HasFailure()) return;
     }
-    std::printf("%-26s %-11s fault points: %ld, walked %zu\n", path.name, fault_kind_name(fc.kind), clean.calls,
-                points.size());
+    std::printf("%-26s %-11s fault points: %ld, walked %zu\n", path.name, fault_kind_name(fc.kind),
+                clean.calls, points.size());
     total += clean.calls;
     walked += static_cast<long>(points.size());
   }

@@ -58,7 +58,9 @@ class InstanceLockTest : public ::testing::Test {
   }
 
   // The real program, as a second copy: its exit status and its last screen.
-  std::pair<int, std::string> run_program_process(const std::string& keys) { return scripted_run(dir_, keys); }
+  std::pair<int, std::string> run_program_process(const std::string& keys) {
+    return scripted_run(dir_, keys);
+  }
 
   void set_data_drive(const std::string& letter) {
     std::filesystem::current_path(dir_);
@@ -161,7 +163,8 @@ TEST_F(InstanceLockTest, ALockFileIsNeverAWayToWriteAnotherFile) {
       {"dangling symbolic link",
        [](const fs::path& l, const fs::path& v) { fs::create_symlink(v.string() + ".new", l); }, true},
       {"second name", [](const fs::path& l, const fs::path& v) { fs::create_hard_link(v, l); }, false},
-      {"foreign text", [](const fs::path& l, const fs::path&) { std::ofstream(l) << "years of notes\n"; }, false},
+      {"foreign text", [](const fs::path& l, const fs::path&) { std::ofstream(l) << "years of notes\n"; },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

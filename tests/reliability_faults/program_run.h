@@ -67,7 +67,7 @@ inline std::string differences(const DirSnapshot& want, const DirSnapshot& got) 
 // What one run showed: the messages of the error boxes met after the fault,
 // whether the program went on without one, how the run ended.
 struct RunResult {
-  long calls = 0;                 // fault points of the kind seen in the run
+  long calls = 0;  // fault points of the kind seen in the run
   bool fired = false;
   std::vector<std::string> boxes;  // texts of the error boxes that answered the fault
   std::string unanswered;          // the screen where the program went on without a message
@@ -105,7 +105,11 @@ class FaultFrontEnd : public ScriptedFrontEnd {
 
 inline std::string encode(const RunResult& r) {
   std::ostringstream out;
-  out << r.calls << '\n' << r.fired << '\n' << r.ended << '\n' << r.failed_on << '\n' << r.boxes.size() << '\n';
+  out << r.calls << '\n'
+      << r.fired << '\n'
+      << r.ended << '\n'
+      << r.failed_on << '\n'
+      << r.boxes.size() << '\n';
   for (const auto& b : r.boxes) out << b << '\n';
   out << r.unanswered;
   return out.str();
@@ -135,8 +139,8 @@ struct ProgramEnd {
 
 // The child's part: the program from start-up to its end, the plan armed once
 // the main menu is up (start-up's own reads and opens are not write paths).
-inline RunResult run_program_here(const std::string& dir, const std::string& script, FaultKind kind, long fail_at,
-                                  int err) {
+inline RunResult run_program_here(const std::string& dir, const std::string& script, FaultKind kind,
+                                  long fail_at, int err) {
   RunResult result;
   std::filesystem::current_path(dir);
   FaultFrontEnd fe;
@@ -229,8 +233,8 @@ inline RunResult run_program(const std::filesystem::path& templ, const std::file
 // and its last screen.
 inline std::pair<int, std::string> scripted_run(const std::filesystem::path& dir, const std::string& keys,
                                                 const std::string& options = "") {
-  std::string cmd = std::string(TH_SCRIPTED_PROGRAM) + " '" + dir.string() + "' --script '" + keys + "' " + options +
-                    " --screen 2>&1";
+  std::string cmd = std::string(TH_SCRIPTED_PROGRAM) + " '" + dir.string() + "' --script '" + keys + "' " +
+                    options + " --screen 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return {-1, "popen failed"};
   std::string out;

@@ -14,10 +14,10 @@
 #include <set>
 #include <sstream>
 
-#include "editions/data_files.h"
 #include "core/main_menu.h"
 #include "core/settings.h"
 #include "core/start_up.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/program.h"
@@ -53,11 +53,10 @@ struct WeightedKey {
   int weight;
 };
 const WeightedKey kNamedKeys[] = {
-    {kKeyUp, 8},       {kKeyDown, 10},      {kKeyLeft, 3},       {kKeyRight, 3},      {kKeyPgUp, 3},
-    {kKeyPgDn, 4},     {kKeyHome, 2},       {kKeyEnd, 2},        {kKeyEnter, 12},     {kKeyEsc, 5},
-    {kKeyTab, 2},      {kKeyShiftTab, 1},   {kKeyBackspace, 2},  {kKeyDel, 2},        {kKeyIns, 1},
-    {kKeySpace, 2},    {kb_fkey(1), 1},     {kb_fkey(2), 2},     {kb_fkey(3), 2},     {kb_fkey(4), 2},
-    {kb_fkey(5), 1},   {kb_fkey(6), 1},     {kb_fkey(7), 1},     {kb_fkey(10), 1},
+    {kKeyUp, 8},        {kKeyDown, 10},  {kKeyLeft, 3},   {kKeyRight, 3},  {kKeyPgUp, 3},   {kKeyPgDn, 4},
+    {kKeyHome, 2},      {kKeyEnd, 2},    {kKeyEnter, 12}, {kKeyEsc, 5},    {kKeyTab, 2},    {kKeyShiftTab, 1},
+    {kKeyBackspace, 2}, {kKeyDel, 2},    {kKeyIns, 1},    {kKeySpace, 2},  {kb_fkey(1), 1}, {kb_fkey(2), 2},
+    {kb_fkey(3), 2},    {kb_fkey(4), 2}, {kb_fkey(5), 1}, {kb_fkey(6), 1}, {kb_fkey(7), 1}, {kb_fkey(10), 1},
 };
 const char kTyped[] = "gvenmGVENMgvenm0123456789012345yYnNaArRfFbcdhijklopqstuwxz_*.-,/' ";
 
@@ -67,7 +66,8 @@ int draw_key(std::mt19937_64& rng) {
     for (const WeightedKey& k : kNamedKeys) t += k.weight;
     return t;
   }();
-  if (rng() % 100 < 35) return kb_code_of_char(static_cast<unsigned char>(kTyped[rng() % (sizeof kTyped - 1)]));
+  if (rng() % 100 < 35)
+    return kb_code_of_char(static_cast<unsigned char>(kTyped[rng() % (sizeof kTyped - 1)]));
   int pick = static_cast<int>(rng() % static_cast<uint64_t>(total));
   for (const WeightedKey& k : kNamedKeys) {
     if (pick < k.weight) return k.code;
@@ -113,7 +113,6 @@ bool set_destination(const std::string& dir, const std::string& printer) {
   tbl_close_all();
   return ok;
 }
-
 
 struct RunEnded {
   int status;
@@ -311,7 +310,7 @@ struct Ledger {
 };
 
 struct RunOutcome {
-  bool finished = false;  // the child reported its end
+  bool finished = false;      // the child reported its end
   std::vector<int> statuses;  // of each start of the program
   int64_t keys_read = 0;
   std::string error;  // what stopped the run short
@@ -341,7 +340,8 @@ RunOutcome parse_outcome(const std::string& text) {
 }
 
 std::string sanitizer_report(const std::string& err) {
-  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"}) {
+  for (const char* mark :
+       {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:"}) {
     size_t at = err.find(mark);
     if (at != std::string::npos) {
       size_t from = err.rfind('\n', at);
@@ -356,7 +356,8 @@ std::string sanitizer_report(const std::string& err) {
 
 std::string MonkeyReport::summary() const {
   std::ostringstream s;
-  s << runs << " runs, " << starts << " starts of the program, " << keys_read << " keys read (" << keys_pushed << " pushed) in " << seconds << " s";
+  s << runs << " runs, " << starts << " starts of the program, " << keys_read << " keys read (" << keys_pushed
+    << " pushed) in " << seconds << " s";
   if (seconds > 0) s << ", " << static_cast<int64_t>(static_cast<double>(keys_read) / seconds) << " keys/s";
   s << "\nrun statuses:";
   for (const auto& [st, n] : statuses) s << " " << st << "x" << n;
@@ -386,7 +387,8 @@ MonkeyReport run_monkey(const MonkeyOptions& o) {
   for (int run = 0; run < o.max_runs && report.keys_read < o.key_target; ++run) {
     const std::string where = "seed " + std::to_string(o.seed) + " run " + std::to_string(run) +
                               " (replay: talhnd_monkey DIR --seed " + std::to_string(o.seed) + " --runs " +
-                              std::to_string(run + 1) + " --mean " + std::to_string(o.mean_keys_per_run) + ")";
+                              std::to_string(run + 1) + " --mean " + std::to_string(o.mean_keys_per_run) +
+                              ")";
     std::vector<int> keys = plan_keys(o, run);
     report.keys_pushed += static_cast<int64_t>(keys.size());
     int fds[2];
@@ -404,8 +406,7 @@ MonkeyReport run_monkey(const MonkeyOptions& o) {
     std::string text = read_all(fds[0]);
     ::close(fds[0]);
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
     ++report.runs;
     RunOutcome out = parse_outcome(text);
     std::string err = file_text(err_path);
@@ -416,9 +417,11 @@ MonkeyReport run_monkey(const MonkeyOptions& o) {
     }
     if (WIFSIGNALED(wstatus)) {
       int sig = WTERMSIG(wstatus);
-      report.failures.push_back(where + (sig == SIGALRM ? ": still running after " + std::to_string(o.time_limit_seconds) +
-                                                             " s (a loop that reads no key)"
-                                                       : ": killed by signal " + std::to_string(sig)) +
+      report.failures.push_back(where +
+                                (sig == SIGALRM
+                                     ? ": still running after " + std::to_string(o.time_limit_seconds) +
+                                           " s (a loop that reads no key)"
+                                     : ": killed by signal " + std::to_string(sig)) +
                                 (err.empty() ? "" : "\n" + err.substr(0, 1500)));
       break;
     }
@@ -459,7 +462,8 @@ MonkeyReport run_monkey(const MonkeyOptions& o) {
           unexplained += "    " + p + "\n";
       }
       if (!unexplained.empty()) {
-        report.failures.push_back(where + ": the tables no longer agree:\n" + unexplained + "  last screen:\n" + out.screen);
+        report.failures.push_back(where + ": the tables no longer agree:\n" + unexplained +
+                                  "  last screen:\n" + out.screen);
         break;
       }
     }

@@ -27,14 +27,14 @@
 #include <vector>
 
 struct MonkeyOptions {
-  std::string dir;          // program directory; made afresh from the DEMO sample
+  std::string dir;  // program directory; made afresh from the DEMO sample
   uint64_t seed = 1;
   int64_t key_target = 20000;  // runs go on until this many keys were read ...
   int max_runs = 1000000;      // ... or this many runs were made
   int mean_keys_per_run = 3000;
   int time_limit_seconds = 30;  // a run taking longer is a hang
   int sample_scale = 1;
-  int check_every = 1;          // runs between two checks of the tables (0: none)
+  int check_every = 1;  // runs between two checks of the tables (0: none)
   bool verbose = false;
   // Runs in each child after the screens are installed: lets the monkey's own
   // tests plant a faulty screen.
@@ -47,12 +47,12 @@ struct MonkeyReport {
   int64_t keys_pushed = 0;
   int64_t keys_read = 0;
   double seconds = 0;
-  std::map<int, int> statuses;       // exit status of a start -> starts
+  std::map<int, int> statuses;         // exit status of a start -> starts
   std::map<int, int> screens_entered;  // main-menu code -> times entered
   std::map<int, int> screens_left;     // main-menu code -> times left normally
   int runs_cut_in_screen = 0;          // runs whose keys ran out inside a screen
   int checks = 0;
-  int excused_totals = 0;  // totals problems excused by an interrupted entry
+  int excused_totals = 0;             // totals problems excused by an interrupted entry
   std::vector<std::string> failures;  // each names seed and run to reproduce
   bool ok() const { return failures.empty(); }
   std::string summary() const;

@@ -38,13 +38,20 @@ int main(int argc, char** argv) {
       return 2;
     }
     ++i;
-    if (a == "--seed") o.seed = std::strtoull(v, nullptr, 10);
-    else if (a == "--keys") o.key_target = std::strtoll(v, nullptr, 10);
-    else if (a == "--runs") o.max_runs = std::atoi(v);
-    else if (a == "--mean") o.mean_keys_per_run = std::atoi(v);
-    else if (a == "--time-limit") o.time_limit_seconds = std::atoi(v);
-    else if (a == "--check-every") o.check_every = std::atoi(v);
-    else if (a == "--scale") o.sample_scale = std::atoi(v);
+    if (a == "--seed")
+      o.seed = std::strtoull(v, nullptr, 10);
+    else if (a == "--keys")
+      o.key_target = std::strtoll(v, nullptr, 10);
+    else if (a == "--runs")
+      o.max_runs = std::atoi(v);
+    else if (a == "--mean")
+      o.mean_keys_per_run = std::atoi(v);
+    else if (a == "--time-limit")
+      o.time_limit_seconds = std::atoi(v);
+    else if (a == "--check-every")
+      o.check_every = std::atoi(v);
+    else if (a == "--scale")
+      o.sample_scale = std::atoi(v);
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "editions/data_files.h"
 #include "core/main_menu.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "monkey.h"
 #include "platform/table/table.h"
 #include "platform/textwin/keys.h"
@@ -17,7 +17,8 @@
 namespace {
 
 std::string scratch_dir(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / ("th_monkey_" + std::to_string(::getpid()) + "_" + name)).string();
+  return (std::filesystem::temp_directory_path() / ("th_monkey_" + std::to_string(::getpid()) + "_" + name))
+      .string();
 }
 
 struct ScratchDir {

@@ -77,7 +77,8 @@ TEST(EditionHeader, DateEditionAndTimeInEightyColumns) {
       {3, at(2005, 3, 7, 9, 4), kTestHeader},
       {1, at(2000, 12, 31, 23, 59),
        "12/31/00                 TALLYHOUND - BASEBALL EDITION                     23:59"},
-      {2, at(1991, 1, 2, 0, 0), "01/02/91                 TALLYHOUND - FOOTBALL EDITION                     00:00"},
+      {2, at(1991, 1, 2, 0, 0),
+       "01/02/91                 TALLYHOUND - FOOTBALL EDITION                     00:00"},
       {4, at(2109, 10, 5, 13, 30),
        "10/05/09                TALLYHOUND - BASKETBALL EDITION                    13:30"},
       {0, at(2005, 3, 7, 9, 4), ""},
@@ -110,8 +111,8 @@ TEST_F(ChannelTest, FileNameQuestion) {
     const char* after;
   } cases[] = {
       {"REPORT  ", "Enter", "REPORT.TXT", "REPORT  "},
-      {"", "m i n e Esc", "MINE.TXT", "mine    "},  // Esc keeps the typed name
-      {"", "Enter", "REPORT.TXT", "        "},      // a blank name writes REPORT.TXT
+      {"", "m i n e Esc", "MINE.TXT", "mine    "},                    // Esc keeps the typed name
+      {"", "Enter", "REPORT.TXT", "        "},                        // a blank name writes REPORT.TXT
       {"OLDNAME", "Home Del Del Del x Tab", "XAME.TXT", "xAME    "},  // any key that ends the field
   };
   for (const auto& c : cases) {
@@ -159,8 +160,7 @@ TEST_F(ChannelTest, LaterReportsOfARunAppendWithoutAsking) {
   keys("Enter");
   ASSERT_TRUE(run_report({"LINE 1", "LINE 2"}));
   ASSERT_TRUE(run_report({"SECOND"}));  // no key: no question may be asked
-  EXPECT_EQ(read_bytes("REPORT.TXT"),
-            kTwoLines + "\r\n\r\n" + kTestHeader + "\r\nSECOND\r\n\r\n\r\n");
+  EXPECT_EQ(read_bytes("REPORT.TXT"), kTwoLines + "\r\n\r\n" + kTestHeader + "\r\nSECOND\r\n\r\n\r\n");
   EXPECT_EQ(fe_.keys_left(), 0u);
 }
 
@@ -238,7 +238,7 @@ TEST_F(ChannelTest, PrinterOutOfPaperRetriesUntilEsc) {
   fs::create_directories("dosdevices");
   fs::create_symlink("/dev/full", "dosdevices/lpt1");
   settings.PRINTER = "LPT1";
-  keys("Enter Esc");  // retry once, then give up
+  keys("Enter Esc");                              // retry once, then give up
   ASSERT_TRUE(run_report({"LINE 1", "LINE 2"}));  // no message after Esc
   EXPECT_TRUE(fe_.ever_showed(kPrinterError));
   EXPECT_EQ(fe_.snapshots.size(), 2u);
@@ -255,7 +255,9 @@ TEST_F(ChannelTest, PrinterOutOfPaperRetriesUntilEsc) {
 TEST_F(ChannelTest, RetryAfterAFaultWritesTheLineOnce) {
   fs::path p = port_file();
   settings.PRINTER = "LPT1";
-  g_log.fail = [](const std::string& bytes, std::size_t call) { return bytes == "LINE 1\r\n" && call == 2 ? EIO : 0; };
+  g_log.fail = [](const std::string& bytes, std::size_t call) {
+    return bytes == "LINE 1\r\n" && call == 2 ? EIO : 0;
+  };
   keys("Enter");
   ASSERT_TRUE(run_report({"LINE 1", "LINE 2"}));
   EXPECT_EQ(read_bytes(p), kTwoLines + "\f");
@@ -346,7 +348,8 @@ TEST_F(ScreenTest, TwentyFourRowsShowWithoutAPause) {
   const auto& s = fe_.snapshots[0];
   EXPECT_EQ(s[0], row(""));
   EXPECT_EQ(s[1], kTestHeader);  // a full-width line takes one row
-  for (int i = 1; i <= 23; ++i) EXPECT_EQ(s[static_cast<std::size_t>(i + 1)], row("LINE " + std::to_string(i)));
+  for (int i = 1; i <= 23; ++i)
+    EXPECT_EQ(s[static_cast<std::size_t>(i + 1)], row("LINE " + std::to_string(i)));
   // The window is gone once the key came.
   EXPECT_EQ(fe_.text(1), row(""));
 }
@@ -388,7 +391,7 @@ TEST_F(ScreenTest, EscTypedDuringOutputStopsTheReport) {
   fe_.typeahead = 1;
   fe_.polls_before_typeahead = 3;
   ASSERT_TRUE(run_report(numbered_lines(40)));  // no pause and no final wait
-  EXPECT_EQ(fe_.snapshots.size(), 1u);        // the Esc itself
+  EXPECT_EQ(fe_.snapshots.size(), 1u);          // the Esc itself
   EXPECT_TRUE(report_channel.abandoned);
   EXPECT_EQ(fe_.keys_left(), 0u);
 }

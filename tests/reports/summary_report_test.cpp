@@ -89,7 +89,8 @@ TEST_F(SummaryTest, PersonalFileWithoutCardsStillHasItsLine) {
   // Neither an empty totals table nor one of zeros leaves the line out.
   for (bool with_record : {false, true}) {
     ASSERT_EQ(tbl_create("HPERSON.TOT", personal_totals_fields()), 0);
-    if (with_record) write_table("HPERSON.TOT", personal_totals_fields(), {{"TOTALVALUE", "0"}, {"TOTALCARDS", "0"}});
+    if (with_record)
+      write_table("HPERSON.TOT", personal_totals_fields(), {{"TOTALVALUE", "0"}, {"TOTALCARDS", "0"}});
     std::vector<std::string> lines = split_lines(summary_file(1));
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[lines.size() - 5],

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "card_files_fixture.h"
 #include "../reports/report_test_support.h"
+#include "card_files_fixture.h"
 #include "core/start_up.h"
 #include "golden.h"
 #include "reports/detail_reports.h"
@@ -92,7 +92,8 @@ class EdgeSetTest : public DetailDirTest {
     write_catalog(catalog_name(), {set}, false);
     write_values(value_file_name('1'), {{1, 25}, {2, 50}, {3, 1100}, {4, 85}});
     write_names(player_table_name(), {{"Ann", "Able"}, {"Bob", "Baker"}, {"Cy", "Cole"}, {"Di", "Dunn"}});
-    write_quantities(quantity_name(false), {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 1}});
+    write_quantities(quantity_name(false),
+                     {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 1}});
     allocate_card_table(10);
     settings.CARDSSIZE = 4;
     settings.FILENAME = "EDGE SET";

@@ -101,12 +101,15 @@ TEST_F(EdgeSetTest, CardsForSaleAtAPercentageFromAMinimumPrice) {
     float minimum;
     std::vector<std::string> lines;
   };
-  const std::string good103 = " 103  Cy Cole                       G       1.98   1       0.99  ______  ______";
-  const std::string mint104 = " 104  Di Dunn                       M       2.00   1       1.00  ______  ______";
+  const std::string good103 =
+      " 103  Cy Cole                       G       1.98   1       0.99  ______  ______";
+  const std::string mint104 =
+      " 104  Di Dunn                       M       2.00   1       1.00  ______  ______";
   const Case cases[] = {
       // 0.99 stays out, 0.99875 rounds to 1.00 and is listed.
       {50, 1.00f, {mint104}},
-      {50, 0.00f,
+      {50,
+       0.00f,
        {" 101  Ann Able                      G       0.05   1       0.02  ______  ______", good103, mint104}},
       {50, 1.01f, {}},
       {100, 2.00f, {" 104  Di Dunn                       M       2.00   1       2.00  ______  ______"}},
@@ -116,10 +119,12 @@ TEST_F(EdgeSetTest, CardsForSaleAtAPercentageFromAMinimumPrice) {
     settings.FSDOLLARS = c.minimum;
     const auto lines = split_lines(report_file([] { cards_for_sale_report(); }));
     ASSERT_EQ(lines.size(), 10u + c.lines.size()) << c.percent << " " << c.minimum;
-    EXPECT_EQ(lines[2], "                        SELLING PRICE " + std::to_string(c.percent) + "% OF RATED VALUE");
+    EXPECT_EQ(lines[2],
+              "                        SELLING PRICE " + std::to_string(c.percent) + "% OF RATED VALUE");
     EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.begin() + 7 + static_cast<long>(c.lines.size())),
-              c.lines)
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 7, lines.begin() + 7 + static_cast<long>(c.lines.size())),
+        c.lines)
         << c.percent << " " << c.minimum;
   }
 }
@@ -132,7 +137,8 @@ namespace {
 // empty first row, 24 lines, then a pause before every further 25.
 TEST_F(DetailDirTest, InventoryOnTheScreenPausesEveryScreenful) {
   demo();
-  const std::vector<std::string> file = split_lines(read_bytes(golden_path("reports_detail/golden/inventory.txt")));
+  const std::vector<std::string> file =
+      split_lines(read_bytes(golden_path("reports_detail/golden/inventory.txt")));
   ASSERT_GT(file.size(), 60u) << "golden file missing";
   const std::size_t rows = file.size() - 2;  // the file's closing empty lines do not reach the screen
   const std::size_t pauses = rows / 25;
@@ -173,7 +179,7 @@ TEST_F(DetailDirTest, EscDuringARunSkipsTheRemainingSets) {
   }
   const std::string bytes = read_bytes("REPORT.TXT");
   EXPECT_NE(bytes.find(" CHECKLIST REPORT"), std::string::npos);
-  EXPECT_EQ(bytes.find("GRAND TOTALS"), std::string::npos);  // cut short
+  EXPECT_EQ(bytes.find("GRAND TOTALS"), std::string::npos);      // cut short
   EXPECT_EQ(bytes.find(kTestHeader), bytes.rfind(kTestHeader));  // one report only
   EXPECT_EQ(settings.FILENAME, "1991-92 Upper Deck");
 }

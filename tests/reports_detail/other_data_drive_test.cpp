@@ -8,8 +8,8 @@
 
 #include "core/main_screen.h"
 #include "detail_fixture.h"
-#include "reports/select_card_sets.h"
 #include "reports/personal_file_report.h"
+#include "reports/select_card_sets.h"
 #include "reports/summary_report.h"
 
 namespace {
@@ -56,7 +56,8 @@ class OtherDataDriveTest : public DetailDirTest {
     const std::vector<Record> sets = read_records(catalog_name());
     for (const Record& s : sets) held_[rtrim(s.at("FILENAME"))] = std::stod(s.at("TOTALCARDS"));
     write_drive_d_catalog(false);
-    write_quantities(quantity_name(false), std::vector<Counts5>(read_quantities(quantity_name(false)).size()));
+    write_quantities(quantity_name(false),
+                     std::vector<Counts5>(read_quantities(quantity_name(false)).size()));
     write_quantities(quantity_name(true), std::vector<Counts5>(read_quantities(quantity_name(true)).size()));
     ASSERT_GE(tbl_open(catalog_name()), 0);
     for (int32_t r = 1; r <= tbl_reccount(); ++r) {
@@ -107,8 +108,7 @@ TEST_F(OtherDataDriveTest, SelectionShadesAndF4MarksTheSetsDriveDHolds) {
     try {
       select_card_sets();
       ADD_FAILURE() << "the selection ended without a key";
-    } catch (const ScriptExhausted&) {
-    }
+    } catch (const ScriptExhausted&) {}
     for (int row = 0; row < kSelectRows; ++row) {
       const std::string& t = all[static_cast<std::size_t>(row)];
       const uint8_t want = row == 0 ? (held_on_d(t) ? marked_colour : highlight_colour)
@@ -141,7 +141,8 @@ TEST_F(OtherDataDriveTest, SelectedSetsReportDriveDsCards) {
   std::string set;
   for (const std::string& l : split_lines(read_bytes("REPORT.TXT"))) {
     const std::size_t title = l.find(" INVENTORY REPORT");
-    if (title != std::string::npos) set = l.substr(l.find_first_not_of(' '), title - l.find_first_not_of(' '));
+    if (title != std::string::npos)
+      set = l.substr(l.find_first_not_of(' '), title - l.find_first_not_of(' '));
     if (l.find("GRAND TOTALS") == std::string::npos) continue;
     reported.push_back(set);
     // Each set's cards as the drive keeps them, none of the program directory's.
@@ -165,9 +166,11 @@ TEST_F(OtherDataDriveTest, SummaryCountsDriveDsTotals) {
   double cards = 0;
   std::size_t lines = 0;
   for (const std::string& l : split_lines(bytes)) {
-    if (l.size() < 50 || l.compare(0, 11, std::string(11, ' ')) != 0 || l[11] == ' ' || l[11] == '=') continue;
+    if (l.size() < 50 || l.compare(0, 11, std::string(11, ' ')) != 0 || l[11] == ' ' || l[11] == '=')
+      continue;
     const std::string description = rtrim(l.substr(11, 24));
-    if (description == "SET DESCRIPTION" || description == "PERSONAL FILE" || description == "GRAND TOTALS") continue;
+    if (description == "SET DESCRIPTION" || description == "PERSONAL FILE" || description == "GRAND TOTALS")
+      continue;
     ++lines;
     const double shown = std::stod(l.substr(40, 9));
     cards += shown;

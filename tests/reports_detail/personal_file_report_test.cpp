@@ -9,7 +9,9 @@ namespace {
 class PersonalReportTest : public DetailDirTest {
  protected:
   void write_personal(const std::vector<PersonalLine>& lines) { write_personal_file(lines); }
-  std::vector<std::string> report() { return split_lines(report_file([] { personal_file_report(); })); }
+  std::vector<std::string> report() {
+    return split_lines(report_file([] { personal_file_report(); }));
+  }
 };
 
 TEST_F(PersonalReportTest, DemoFileMatchesTheCheckedInCopy) {

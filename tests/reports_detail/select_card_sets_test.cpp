@@ -66,7 +66,8 @@ TEST_F(SelectTest, MarksStartClearedAndAreStoredOnLeaving) {
   // The help text and the keys were on the screen while it ran.
   const auto& first = fe_.snapshots.front();
   EXPECT_NE(first[3].find("Select Card Sets For The Report"), std::string::npos);
-  EXPECT_EQ(first[24].substr(0, 79), " F3-Print Reports    F4-Select All Sets Containing Cards    Esc-Abandon Reports");
+  EXPECT_EQ(first[24].substr(0, 79),
+            " F3-Print Reports    F4-Select All Sets Containing Cards    Esc-Abandon Reports");
   EXPECT_NE(first[kListRow].find(" " + titles()[0]), std::string::npos);
 }
 
@@ -124,8 +125,7 @@ TEST_F(SelectTest, SetsHoldingCardsShowInTheEmphasisColours) {
   keys(script);
   try {
     select_card_sets();
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   // Highlighted on a set with cards: the marked highlight colour.
   EXPECT_EQ(title_attr(with), marked_colour);
   EXPECT_EQ(title_attr(without), window_colour);
@@ -141,8 +141,7 @@ TEST_F(SelectTest, SetsHoldingCardsShowInTheEmphasisColours) {
   keys(to_without);
   try {
     select_card_sets();
-  } catch (const ScriptExhausted&) {
-  }
+  } catch (const ScriptExhausted&) {}
   EXPECT_EQ(title_attr(without), highlight_colour);
   EXPECT_EQ(mark(without), ' ');
   EXPECT_EQ(list_title(without), titles()[static_cast<std::size_t>(without)]);

@@ -31,11 +31,12 @@ constexpr int kPlayers = 45;
 
 // The players' last names in the table's (alphabetical) order.
 inline const std::array<const char*, kPlayers> kLastNames = {
-    "ANDERSON", "ARMSTRONG", "BOURQUE",     "BURE",    "CHELIOS",  "COFFEY",     "DIONNE",  "ESPOSITO", "FEDOROV",
-    "FRANCIS",  "FUHR",      "GILMOUR",     "GRETZKY", "HASEK",    "HULL",       "JAGR",    "KURRI",    "LAFLEUR",
-    "LEETCH",   "LEMIEUX",   "LINDROS",     "MACINNIS", "MESSIER", "MIKITA",     "MODANO",  "NEELY",    "NIEDERMAYER",
-    "OATES",    "ORR",       "PLANTE",      "POTVIN",  "RICHARD",  "ROBITAILLE", "ROY",     "SAKIC",    "SAVARD",
-    "SELANNE",  "SHANAHAN",  "STEVENS",     "SUNDIN",  "TROTTIER", "VERNON",     "YZERMAN", "ZEZEL",    "ZHAMNOV"};
+    "ANDERSON",   "ARMSTRONG", "BOURQUE",     "BURE",    "CHELIOS", "COFFEY",   "DIONNE",  "ESPOSITO",
+    "FEDOROV",    "FRANCIS",   "FUHR",        "GILMOUR", "GRETZKY", "HASEK",    "HULL",    "JAGR",
+    "KURRI",      "LAFLEUR",   "LEETCH",      "LEMIEUX", "LINDROS", "MACINNIS", "MESSIER", "MIKITA",
+    "MODANO",     "NEELY",     "NIEDERMAYER", "OATES",   "ORR",     "PLANTE",   "POTVIN",  "RICHARD",
+    "ROBITAILLE", "ROY",       "SAKIC",       "SAVARD",  "SELANNE", "SHANAHAN", "STEVENS", "SUNDIN",
+    "TROTTIER",   "VERNON",    "YZERMAN",     "ZEZEL",   "ZHAMNOV"};
 
 struct Name {
   std::string first, last, scardno, dup;
@@ -50,7 +51,7 @@ inline std::vector<Name> names() {
   out[kFrancis - 1] = {"Ron", "FRANCIS", "    ", " ", 2, 4, " "};
   out[kLemieux - 1] = {"Mario", "LEMIEUX", "    ", "X", 1, 1, " "};
   out.push_back({"Mario", "LEMIEUX", " 12", " ", 3, 3, " "});  // record 46
-  out.push_back({"", "CHECKLIST", "X", " ", 0, 0, " "});      // record 47
+  out.push_back({"", "CHECKLIST", "X", " ", 0, 0, " "});       // record 47
   return out;
 }
 
@@ -120,7 +121,8 @@ inline void write_edition(const std::string& catalog, const std::string& quantit
   ASSERT_GE(tbl_open(quantity), 0);
   for (const Counts& c : counts) {
     tbl_go(0);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(kConditionFields[k]), c[static_cast<std::size_t>(k)]), 0);
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(fld_replace(fld_ref(kConditionFields[k]), c[static_cast<std::size_t>(k)]), 0);
     ASSERT_EQ(tbl_write(0), 0);
   }
   tbl_close();
@@ -165,8 +167,8 @@ class PlayerDirTest : public ReportDirTest {
     ReportDirTest::SetUp();
     settings.VALFILE[0] = "1";
     settings.CARDSSIZE = 60;
-    ASSERT_NO_FATAL_FAILURE(player_fixture::write_edition(catalog_name(settings.data_drive()),
-                                                          quantity_name(false)));
+    ASSERT_NO_FATAL_FAILURE(
+        player_fixture::write_edition(catalog_name(settings.data_drive()), quantity_name(false)));
   }
   // PRINT of every player table record, as one string of marks.
   static std::string marks() {

@@ -20,7 +20,8 @@ char mark_at(const std::vector<std::string>& screen, int row) {
   return screen[static_cast<std::size_t>(kTop + row)][kMarkCol];
 }
 std::string shown(int record) {
-  return names()[static_cast<std::size_t>(record - 1)].first + " " + kLastNames[static_cast<std::size_t>(record - 1)];
+  return names()[static_cast<std::size_t>(record - 1)].first + " " +
+         kLastNames[static_cast<std::size_t>(record - 1)];
 }
 
 // Records, at every key read, the list row whose name is highlighted.
@@ -66,9 +67,11 @@ TEST_F(PlayerListTest, PagesOfTwentyEndAtTheLastPlayer) {
   };
   // The third Page Down finds no player 20 further on and keeps the last
   // page; Page Up never goes above the first.
-  for (const Page& p : std::vector<Page>{{0, 1, 20}, {1, 21, 20}, {2, 41, 5}, {3, 41, 5}, {4, 21, 20}, {5, 1, 20}, {6, 1, 20}}) {
+  for (const Page& p : std::vector<Page>{
+           {0, 1, 20}, {1, 21, 20}, {2, 41, 5}, {3, 41, 5}, {4, 21, 20}, {5, 1, 20}, {6, 1, 20}}) {
     const auto& screen = s[static_cast<std::size_t>(p.snapshot)];
-    for (int r = 0; r < p.rows; ++r) EXPECT_EQ(name_at(screen, r), shown(p.first_record + r)) << p.snapshot << " row " << r;
+    for (int r = 0; r < p.rows; ++r)
+      EXPECT_EQ(name_at(screen, r), shown(p.first_record + r)) << p.snapshot << " row " << r;
     for (int r = p.rows; r < 20; ++r) EXPECT_EQ(name_at(screen, r), "") << p.snapshot << " row " << r;
   }
   // Neither the duplicate record nor the next non-player is ever listed.
@@ -84,9 +87,13 @@ TEST_F(PlayerListTest, HighlightWrapsWithinTheFilledRows) {
     int row;  // highlighted when F3 is read
   };
   const std::vector<Case> cases = {
-      {"Down Down", 2}, {"Enter", 1}, {"Up", 19}, {"Up Down", 0},
+      {"Down Down", 2},
+      {"Enter", 1},
+      {"Up", 19},
+      {"Up Down", 0},
       // On the last page, of five players.
-      {"PgDn PgDn Up", 4}, {"PgDn PgDn Down Down Down Down Down", 0},
+      {"PgDn PgDn Up", 4},
+      {"PgDn PgDn Down Down Down Down Down", 0},
       // A page change puts the highlight back on the first row.
       {"Down Down PgDn", 0},
   };
@@ -131,12 +138,12 @@ TEST_F(PlayerListTest, SearchPutsTheFoundPlayerOnTop) {
     int record;
   };
   const std::vector<Case> cases = {
-      {"GRE", 13},       // a prefix: GRETZKY
-      {"gre", 13},       // typed in lower case
-      {"LEMIEUX", 20},   // the whole name
-      {"LEMJ", 21},      // between LEMIEUX and LINDROS: the next name
-      {"ZZ", 1},         // beyond every last name: the first player
-      {"", 1},           // nothing typed
+      {"GRE", 13},      // a prefix: GRETZKY
+      {"gre", 13},      // typed in lower case
+      {"LEMIEUX", 20},  // the whole name
+      {"LEMJ", 21},     // between LEMIEUX and LINDROS: the next name
+      {"ZZ", 1},        // beyond every last name: the first player
+      {"", 1},          // nothing typed
   };
   for (const Case& c : cases) {
     std::string script = "F2";

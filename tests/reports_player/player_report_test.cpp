@@ -109,43 +109,53 @@ TEST_F(PlayerReportTest, CardsAreNumberedByTheirPositionAndValuedInExactCents) {
   // A set name is cut to the 24 columns of its heading.
   const std::string cut = long_set_name().substr(0, 24);
   const std::vector<Case> cases = {
-      {kBourque, kPlayerChecklist,
+      {kBourque,
+       kPlayerChecklist,
        {"          1990-91 Alpha               2  1   0   0   0   2        4.88",
         "          1990-91 Alpha               7  0   0   0   0   0        0.00",
         "          " + cut + "  104  0   0   0   1   0        5.23",
         "              GRAND TOTALS                     4 CARDS           10.11"},
        // The third segment of a set whose second segment is empty is not read.
        {"          " + cut + "  136  1   0   0   0   0        1.80"}},
-      {kBourque, kPlayerInventory,
+      {kBourque,
+       kPlayerInventory,
        {"          1990-91 Alpha               2  1   0   0   0   2        4.88",
         "              GRAND TOTALS                     4 CARDS           10.11"},
        {"          1990-91 Alpha               7  0   0   0   0   0        0.00"}},
       // Half cents of the missing cards round upward only when printed.
-      {kBourque, kPlayerMissing,
+      {kBourque,
+       kPlayerMissing,
        {"          1990-91 Alpha               7       0.59      0.27      0.05",
         "                                              End of Report           "},
        {}},
       // The second segment's second card follows the first segment's five.
-      {kFrancis, kPlayerChecklist,
+      {kFrancis,
+       kPlayerChecklist,
        {"          1991-92 Beta                1  0   0   0   0   0        0.00",
         "          1991-92 Beta                7  0   1   0   0   0        0.36",
         "              GRAND TOTALS                     1 CARDS            0.36"},
        {}},
       // The duplicate record's card is numbered by its SCARDNO (12 from 101).
-      {kLemieux, kPlayerChecklist,
+      {kLemieux,
+       kPlayerChecklist,
        {"          1990-91 Alpha               5  0   0   0   0   0        0.00",
         "          " + cut + "  112  0   0   3   0   0        1.05",
         "              GRAND TOTALS                     3 CARDS            1.05"},
        {}},
-      {kLemieux, kPlayerMissing, {"          1990-91 Alpha               5       9.40      4.28      0.72"}, {cut}},
+      {kLemieux,
+       kPlayerMissing,
+       {"          1990-91 Alpha               5       9.40      4.28      0.72"},
+       {cut}},
   };
   for (const Case& c : cases) {
     set_marks({c.player});
     const std::vector<std::string> lines = split_lines(report_file(c.kind));
-    for (const auto& l : c.present) EXPECT_TRUE(has_line(lines, l)) << "player " << c.player << " kind " << c.kind << ": " << l;
+    for (const auto& l : c.present)
+      EXPECT_TRUE(has_line(lines, l)) << "player " << c.player << " kind " << c.kind << ": " << l;
     for (const auto& l : c.absent)
       for (const auto& got : lines)
-        EXPECT_EQ(got.find(l), std::string::npos) << "player " << c.player << " kind " << c.kind << ": " << got;
+        EXPECT_EQ(got.find(l), std::string::npos)
+            << "player " << c.player << " kind " << c.kind << ": " << got;
   }
 }
 

@@ -57,7 +57,8 @@ const Spoil kSpoils[] = {
     {"personal totals out of step", "HPERSON.TOT", 1, "TOTALCARDS", "5", "HPERSON.DBF gives"},
     {"work file segments differ", "TALHNDH.CFG", 1, "BEG_NO1", "1", "differs from the catalogue"},
     {"work file missing", "TALHNDH.CFG", 1, "FILENAME", "1999-00 Nothing", "is not in the catalogue"},
-    {"set name shadowed by a longer one", "TALHNDH.TOT", 1, "FILENAME", "1952-53 Parkhurst Gold", "is shadowed"},
+    {"set name shadowed by a longer one", "TALHNDH.TOT", 1, "FILENAME", "1952-53 Parkhurst Gold",
+     "is shadowed"},
     {"second complete-sets entry", "TALHNDH.TOT", 1, "SETVALFIL1", "C", "one complete-sets entry"},
     {"bad printer", "TALHND.CFG", 1, "PRINTER", "LPT9", "PRINTER"},
 };
@@ -114,13 +115,14 @@ TEST(DisplayName, ComposedAsTheProgramDoes) {
   };
   const Case cases[] = {
       {"    ", "Wayne          ", "Gretzky             ", "Wayne Gretzky"},
-      {"TM  ", "Boston", "Bruins", "TM   Boston Bruins"},            // the prefix keeps its blanks
+      {"TM  ", "Boston", "Bruins", "TM   Boston Bruins"},           // the prefix keeps its blanks
       {"XPO ", "Stanley Cup", "Playoffs", "Stanley Cup Playoffs"},  // X: kept in the table, not shown
       {" AS ", "All-Star", "Game", " AS  All-Star Game"},           // a letter after a blank still counts
       {"1189", "Wayne", "Gretzky", "1189 Wayne Gretzky"},
       {"    ", "J              ", "Doe", "J Doe"},
   };
-  for (const Case& c : cases) EXPECT_EQ(compose_display_name(c.scardno, c.first, c.last), c.shown) << c.scardno;
+  for (const Case& c : cases)
+    EXPECT_EQ(compose_display_name(c.scardno, c.first, c.last), c.shown) << c.scardno;
 }
 
 TEST(OneCopyValue, RoundsEachConditionToAWholeCentHalfUp) {
@@ -130,12 +132,13 @@ TEST(OneCopyValue, RoundsEachConditionToAWholeCentHalfUp) {
   };
   const Case cases[] = {
       {100, {18, 71, 107, 209, 235}},
-      {25, {5, 18, 27, 52, 59}},   // 4.5, 17.75, 26.75, 52.25, 58.75
+      {25, {5, 18, 27, 52, 59}},        // 4.5, 17.75, 26.75, 52.25, 58.75
       {150, {27, 107, 161, 314, 353}},  // 160.5 rounds up
       {0, {0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(sample_copy_value(c.base, k), c.cents[k]) << c.base << " condition " << k;
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(sample_copy_value(c.base, k), c.cents[k]) << c.base << " condition " << k;
   }
   // One good and two mint copies of a one-dollar card.
   EXPECT_EQ(sample_copy_value(100, 0) + 2 * sample_copy_value(100, 4), 488);

@@ -86,12 +86,14 @@ TEST(DenseCollection, ProgramWritesTheLaidOutTablesAndEverySetHoldsCopies) {
     EXPECT_TRUE(r.ok()) << problems_of(r);
 
     SampleEdition e = build_from_own_lists({c.scale, true, true}, ed);
-    std::vector<SampleCounts> expected = e.old_football_layout ? to_old_football_layout(e.quantities) : e.quantities;
+    std::vector<SampleCounts> expected =
+        e.old_football_layout ? to_old_football_layout(e.quantities) : e.quantities;
     EXPECT_EQ(quantities_in(dir / quantity_name(false, ed)), expected);
     for (size_t t = 0; t < e.values.size(); ++t) {
       std::vector<std::pair<int32_t, int64_t>> laid_out;
       for (const SampleValue& v : e.values[t]) laid_out.emplace_back(v.player, v.base);
-      EXPECT_EQ(values_in(dir / value_file_name(static_cast<char>('1' + t), ed)), laid_out) << "table " << t + 1;
+      EXPECT_EQ(values_in(dir / value_file_name(static_cast<char>('1' + t), ed)), laid_out)
+          << "table " << t + 1;
     }
 
     // Every regular set holds about a third of its cards, and its stored

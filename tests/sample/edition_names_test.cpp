@@ -72,9 +72,10 @@ TEST(DataFiles, HockeyNamesInPlainAndDataDriveForm) {
 TEST(DataFiles, EveryLayoutMakesATableAndEveryKeyCompiles) {
   TempDir dir;
   const std::vector<FieldSpec>* layouts[] = {
-      &user_config_fields(),     &edition_config_fields(),  &set_catalog_fields(),   &value_file_fields(false),
-      &value_file_fields(true),  &quantity_file_fields(),   &player_table_fields(),  &set_name_table_fields(),
-      &stars_table_fields(),     &personal_file_fields(),   &personal_totals_fields(), &scratch_fields()};
+      &user_config_fields(),     &edition_config_fields(),  &set_catalog_fields(),
+      &value_file_fields(false), &value_file_fields(true),  &quantity_file_fields(),
+      &player_table_fields(),    &set_name_table_fields(),  &stars_table_fields(),
+      &personal_file_fields(),   &personal_totals_fields(), &scratch_fields()};
   int n = 0;
   for (const auto* layout : layouts) {
     std::string path = dir / ("T" + std::to_string(n++) + ".DBF");
@@ -82,11 +83,13 @@ TEST(DataFiles, EveryLayoutMakesATableAndEveryKeyCompiles) {
   }
   ASSERT_GE(tbl_open(dir / "T2.DBF"), 0);
   for (int order = 1; order <= 3; ++order)
-    EXPECT_GE(idx_create(dir / ("C" + std::to_string(order) + ".NDX"), catalog_index_key(order), 0, 0), 0) << order;
+    EXPECT_GE(idx_create(dir / ("C" + std::to_string(order) + ".NDX"), catalog_index_key(order), 0, 0), 0)
+        << order;
   tbl_close();
   ASSERT_GE(tbl_open(dir / "T9.DBF"), 0);
   for (int order = 1; order <= 2; ++order)
-    EXPECT_GE(idx_create(dir / ("P" + std::to_string(order) + ".NDX"), personal_index_key(order), 0, 0), 0) << order;
+    EXPECT_GE(idx_create(dir / ("P" + std::to_string(order) + ".NDX"), personal_index_key(order), 0, 0), 0)
+        << order;
   tbl_close();
 }
 

@@ -19,7 +19,8 @@ SampleSources football_sources() {
 
 TEST(FootballSample, GeneratedByTheProgramItChecksClean) {
   TempDir dir;
-  ASSERT_EQ(std::system(("'" + generator() + "' '" + dir.path() + "' --edition 2 --demo >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("'" + generator() + "' '" + dir.path() + "' --edition 2 --demo >/dev/null").c_str()),
+            0);
   EXPECT_TRUE(fs::exists(dir / value_file_name('2', football())));
   EXPECT_FALSE(fs::exists(dir / value_file_name('3', football())));
   EXPECT_EQ(count_of(dir / quantity_name(false, football())), 22774 - kFootballGained);
@@ -47,7 +48,9 @@ TEST(FootballSample, CheckerFindsALayoutTheProgramWouldSpoil) {
   const std::string q = moved / quantity_name(false, football());
   int32_t owned = 0;
   for (int32_t rec = 18496; rec <= 21644 && owned == 0; ++rec)
-    if (get_field(q, rec, "MINT") != "" || get_field(q, rec, "NEAR_MINT") != "" || get_field(q, rec, "EXCELLENT") != "") owned = rec;
+    if (get_field(q, rec, "MINT") != "" || get_field(q, rec, "NEAR_MINT") != "" ||
+        get_field(q, rec, "EXCELLENT") != "")
+      owned = rec;
   ASSERT_GT(owned, 0);
   set_field(q, owned, "GOOD", "9");
   EXPECT_FALSE(check_edition(moved.path(), football()).ok());

@@ -58,7 +58,8 @@ TEST_F(GeneratedEdition, CatalogueSpansTheYearsWithLargeMultiSegmentSets) {
   EXPECT_EQ(newest, 1991);
   EXPECT_GE(multi, 1);
   EXPECT_GE(over_thousand, 1);
-  for (const char* m : {"Parkhurst", "Topps", "O-Pee-Chee", "Pro Set", "Score", "Upper Deck"}) EXPECT_TRUE(makers.count(m)) << m;
+  for (const char* m : {"Parkhurst", "Topps", "O-Pee-Chee", "Pro Set", "Score", "Upper Deck"})
+    EXPECT_TRUE(makers.count(m)) << m;
   EXPECT_EQ(count_of(*dir_ / "HKSETS.DBF"), count_of(*dir_ / "HKVALC.DBF"));
 }
 
@@ -67,8 +68,9 @@ TEST_F(GeneratedEdition, SettingsOfAFreshInstallation) {
   const std::map<std::string, std::string> user_fields = {
       {"PRINTER", "SCRN"}, {"DATADIR", ""}, {"FSDOLLARS", "1.00"}, {"PRTFILE", "REPORT"}, {"FF", "Y"}};
   for (const auto& [field, value] : user_fields) EXPECT_EQ(get_field(user, 1, field), value) << field;
-  const std::map<std::string, std::string> ed_fields = {{"YEAR", "1991"},   {"MAXCARDS", "1724"}, {"PCTVAL", "50"},
-                                                        {"SORTORDER", "1"}, {"PERSORT", "1"},     {"VALFILE1", "1"}};
+  const std::map<std::string, std::string> ed_fields = {{"YEAR", "1991"}, {"MAXCARDS", "1724"},
+                                                        {"PCTVAL", "50"}, {"SORTORDER", "1"},
+                                                        {"PERSORT", "1"}, {"VALFILE1", "1"}};
   for (const auto& [field, value] : ed_fields) EXPECT_EQ(get_field(ed, 1, field), value) << field;
   EXPECT_EQ(get_field(ed, 1, "CARDSSIZE"), std::to_string(count_of(*dir_ / "HKCARDS.DBF")));
   EXPECT_EQ(get_field(ed, 1, "CARDCSIZE"), std::to_string(count_of(*dir_ / "HKCARDC.DBF")));
@@ -88,13 +90,15 @@ TEST_F(GeneratedEdition, EveryTableReadsWithDbfread) {
                            "    if f.endswith(('.DBF', '.CFG', '.TOT')):\n"
                            "        print(os.path.basename(f), len(list(DBF(f, encoding='cp437'))))\n";
   std::string out = *dir_ / "read.txt";
-  int rc = std::system(("/usr/bin/python3 '" + script + "' '" + dir_->path() + "' > '" + out + "' 2>&1").c_str());
+  int rc =
+      std::system(("/usr/bin/python3 '" + script + "' '" + dir_->path() + "' > '" + out + "' 2>&1").c_str());
   std::ifstream in(out);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (text.find("No module named") != std::string::npos) GTEST_SKIP() << "python3-dbfread is not installed";
   ASSERT_EQ(rc, 0) << text;
-  for (const char* t : {"TALHND.CFG", "TALHNDH.CFG", "TALHNDH.TOT", "HKVAL1.DBF", "HKVALC.DBF", "HKCARDS.DBF",
-                        "HKCARDC.DBF", "HKPLAYER.DBF", "HKSETS.DBF", "HKSTARS.DBF", "HPERSON.DBF", "HPERSON.TOT"}) {
+  for (const char* t :
+       {"TALHND.CFG", "TALHNDH.CFG", "TALHNDH.TOT", "HKVAL1.DBF", "HKVALC.DBF", "HKCARDS.DBF", "HKCARDC.DBF",
+        "HKPLAYER.DBF", "HKSETS.DBF", "HKSTARS.DBF", "HPERSON.DBF", "HPERSON.TOT"}) {
     std::string line = std::string(t) + " " + std::to_string(count_of(*dir_ / t)) + "\n";
     EXPECT_NE(text.find(line), std::string::npos) << "dbfread gave:\n" << text << "expected " << line;
   }
@@ -155,8 +159,8 @@ TEST(OtherEditions, UseTheirOwnNamesAndValueTables) {
   generate(dir.path(), {1, true}, baseball);
   CheckResult r = check_edition(dir.path(), baseball, {});
   EXPECT_TRUE(r.ok()) << problems_of(r);
-  for (const char* f : {"TALHNDB.CFG", "TALHNDB.TOT", "TALHNDB1.NDX", "BBVAL1.DBF", "BBVAL2.DBF", "BBVAL3.DBF",
-                        "BBCARDS.DBF", "BPERSON.TOT"})
+  for (const char* f : {"TALHNDB.CFG", "TALHNDB.TOT", "TALHNDB1.NDX", "BBVAL1.DBF", "BBVAL2.DBF",
+                        "BBVAL3.DBF", "BBCARDS.DBF", "BPERSON.TOT"})
     EXPECT_TRUE(fs::exists(dir / f)) << f;
   EXPECT_FALSE(fs::exists(dir / "HKVAL1.DBF"));
 }
@@ -237,7 +241,8 @@ TEST(Generator, HelpOnStandardOutputUsageErrorsOnStandardError) {
 
 TEST(Sources, ErrorsNameTheFileAndLine) {
   TempDir dir;
-  for (const auto& e : fs::directory_iterator(hockey_data())) fs::copy(e.path(), dir / e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(hockey_data()))
+    fs::copy(e.path(), dir / e.path().filename().string());
   SampleSources src;
   std::string error;
   ASSERT_TRUE(load_sample_sources(dir.path(), &src, &error)) << error;
@@ -256,13 +261,25 @@ TEST(Sources, BuildRefusesWhatWouldBreakTheProgram) {
     const char* message;
   };
   const Case cases[] = {
-      {"player without cards", [](SampleSources& s) { s.players.push_back({"Nobody", "Ann", 1956, 1956, 0, false}); },
+      {"player without cards",
+       [](SampleSources& s) {
+         s.players.push_back({"Nobody", "Ann", 1956, 1956, 0, false});
+       },
        "has no card"},
-      {"name over 28", [](SampleSources& s) { s.players.push_back({"Abcdefghijklmnopq", "Abcdefghijklm", 1990, 1991, 0, false}); },
+      {"name over 28",
+       [](SampleSources& s) {
+         s.players.push_back({"Abcdefghijklmnopq", "Abcdefghijklm", 1990, 1991, 0, false});
+       },
        "too long"},
-      {"two players of one name", [](SampleSources& s) { s.players.push_back(s.players.front()); }, "two players"},
-      {"set reaching MAXCARDS", [](SampleSources& s) { s.sets.back().segments = {1000, 724}; }, "MAXCARDS"},
-      {"unknown work file", [](SampleSources& s) { s.settings.work_file = "1991-92 Nothing"; }, "not in the catalogue"},
+      {"two players of one name", [](SampleSources& s) { s.players.push_back(s.players.front()); },
+       "two players"},
+      {"set reaching MAXCARDS",
+       [](SampleSources& s) {
+         s.sets.back().segments = {1000, 724};
+       },
+       "MAXCARDS"},
+      {"unknown work file", [](SampleSources& s) { s.settings.work_file = "1991-92 Nothing"; },
+       "not in the catalogue"},
       {"39 stars", [](SampleSources& s) { s.stars.pop_back(); }, "stars"},
   };
   for (const Case& c : cases) {

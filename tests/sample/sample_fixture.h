@@ -49,7 +49,8 @@ inline SampleEdition build(const SampleOptions& opt, const Edition& ed = current
   return e;
 }
 
-inline void generate(const std::string& dir, const SampleOptions& opt, const Edition& ed = current_edition()) {
+inline void generate(const std::string& dir, const SampleOptions& opt,
+                     const Edition& ed = current_edition()) {
   SampleEdition e = build(opt, ed);
   std::string error;
   ASSERT_TRUE(write_sample(e, dir, &error)) << error;
@@ -62,7 +63,8 @@ inline std::string problems_of(const CheckResult& r) {
 }
 
 // Stores one field of one record through the table layer, as a careless tool would.
-inline void set_field(const std::string& path, int32_t recno, const std::string& field, const std::string& value) {
+inline void set_field(const std::string& path, int32_t recno, const std::string& field,
+                      const std::string& value) {
   ASSERT_GE(tbl_open(path), 0) << path;
   ASSERT_EQ(tbl_go(recno), kTblOk);
   int f = fld_ref(field);

@@ -38,7 +38,10 @@ TEST(SportLists, EachEditionGeneratesItsOwnSportAndChecksClean) {
     std::vector<std::string> players;    // last names of that sport's players
   };
   const Case cases[] = {
-      {1, "--edition 1 --demo", {"1951 Bowman", "1991 Topps", "Donruss", "Topps Traded"}, {"Mantle", "Ripken"}},
+      {1,
+       "--edition 1 --demo",
+       {"1951 Bowman", "1991 Topps", "Donruss", "Topps Traded"},
+       {"Mantle", "Ripken"}},
       {1, "--edition 1 --scale 2", {"1952 Topps", "Upper Deck"}, {"Aaron", "Griffey Jr."}},
       {4, "--edition 4 --demo", {"1989-90 Hoops", "SkyBox", "1948-49 Bowman"}, {"Jordan", "Mikan"}},
       {4, "--edition 4 --demo --scale 2", {"Hoops", "Fleer Update"}, {"Chamberlain"}},

@@ -1,7 +1,7 @@
 // The rising and falling stars as the user sees them.
+#include "maintenance/view_stars.h"
 #include "core/main_screen.h"
 #include "core/start_up.h"
-#include "maintenance/view_stars.h"
 #include "program_fixture.h"
 
 namespace {
@@ -46,7 +46,7 @@ TEST_F(StarsTest, PlacesAreRightAlignedAndNamesTrimmed) {
     int col, p;
     const char* text;
   } cases[] = {
-      {3, 1, "   1.  First1 Last1           "}, {3, 9, "   9.  First9 Last9           "},
+      {3, 1, "   1.  First1 Last1           "},  {3, 9, "   9.  First9 Last9           "},
       {3, 10, "  10.  First10 Last10         "}, {3, 20, "  20.  First20 Last20         "},
       {42, 1, "   1.  First21 Last21         "}, {42, 20, "  20.  First40 Last40         "},
   };
@@ -64,12 +64,9 @@ TEST_F(StarsTest, ShortTableLeavesNumberedBlankPlaces) {
     int col, p;
     const char* text;
   } cases[] = {
-      {25, 42, 5, "   5.  First25 Last25         "},
-      {25, 42, 6, "   6.                         "},
-      {25, 42, 20, "  20.                         "},
-      {12, 3, 12, "  12.  First12 Last12         "},
-      {12, 3, 13, "  13.                         "},
-      {12, 42, 1, "   1.                         "},
+      {25, 42, 5, "   5.  First25 Last25         "},  {25, 42, 6, "   6.                         "},
+      {25, 42, 20, "  20.                         "}, {12, 3, 12, "  12.  First12 Last12         "},
+      {12, 3, 13, "  13.                         "},  {12, 42, 1, "   1.                         "},
       {0, 3, 1, "   1.                         "},
   };
   for (const auto& c : cases) {

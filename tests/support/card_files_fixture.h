@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editions/data_files.h"
 #include "core/card_memory.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "platform/table/table.h"
 
 using Counts5 = std::array<int, 5>;
@@ -31,7 +31,8 @@ struct CatalogRow {
 
 // Writes rows to a new table; `fill` stores one row into the record buffer.
 template <typename Row, typename Fill>
-void write_rows(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows, Fill fill) {
+void write_rows(const std::string& name, const std::vector<FieldSpec>& fields, const std::vector<Row>& rows,
+                Fill fill) {
   ASSERT_EQ(tbl_create(name, fields), 0) << name;
   ASSERT_GE(tbl_open(name), 0) << name;
   for (const Row& row : rows) {
@@ -52,9 +53,12 @@ inline void write_catalog(const std::string& name, const std::vector<CatalogRow>
     put("FIRSTCARD", c.firstcard);
     put("SETYEAR", c.year);
     put("MAKER", c.maker);
-    put("SETVALFIL1", c.valfil1), put("SETBEG1", c.beg1), put("SETBEGCRD1", c.begcrd1), put("SETNOCARD1", c.nocard1);
-    put("SETVALFIL2", c.valfil2), put("SETBEG2", c.beg2), put("SETBEGCRD2", c.begcrd2), put("SETNOCARD2", c.nocard2);
-    put("SETVALFIL3", c.valfil3), put("SETBEG3", c.beg3), put("SETBEGCRD3", c.begcrd3), put("SETNOCARD3", c.nocard3);
+    put("SETVALFIL1", c.valfil1), put("SETBEG1", c.beg1), put("SETBEGCRD1", c.begcrd1),
+        put("SETNOCARD1", c.nocard1);
+    put("SETVALFIL2", c.valfil2), put("SETBEG2", c.beg2), put("SETBEGCRD2", c.begcrd2),
+        put("SETNOCARD2", c.nocard2);
+    put("SETVALFIL3", c.valfil3), put("SETBEG3", c.beg3), put("SETBEGCRD3", c.begcrd3),
+        put("SETNOCARD3", c.nocard3);
     put("TOTALVALUE", c.totalvalue);
     put("TOTALCARDS", c.totalcards);
   });
@@ -93,7 +97,10 @@ inline void write_names(const std::string& name, const std::vector<NameRow>& row
 inline void write_quantities(const std::string& name, const std::vector<Counts5>& rows) {
   write_rows(name, quantity_file_fields(), rows, [](const Counts5& c) {
     if (c == Counts5{}) return;
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(quantity_file_fields()[static_cast<std::size_t>(k)].name), c[static_cast<std::size_t>(k)]), 0);
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(fld_replace(fld_ref(quantity_file_fields()[static_cast<std::size_t>(k)].name),
+                            c[static_cast<std::size_t>(k)]),
+                0);
   });
 }
 

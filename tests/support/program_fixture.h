@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
@@ -45,7 +45,6 @@ inline void push_script(ScriptedFrontEnd& fe, const std::string& script) {
   }
 }
 
-
 // Reads record 1 of a table: every field as text (numbers as stored).
 inline Record read_record(const std::string& name) {
   Record r;
@@ -63,16 +62,31 @@ inline Record default_user_config() {
 
 inline Record default_edition_config() {
   return {{"FILENAME", "1979-80 O-Pee-Chee"},
-          {"VALFILE1", "1"}, {"FIRSTCARD", "1"}, {"BEG_NO1", "1"}, {"BEG_CARDS1", "1"}, {"NO_CARDS1", "396"},
-          {"VALFILE2", " "}, {"BEG_NO2", "0"}, {"BEG_CARDS2", "0"}, {"NO_CARDS2", "0"},
-          {"VALFILE3", " "}, {"BEG_NO3", "0"}, {"BEG_CARDS3", "0"}, {"NO_CARDS3", "0"},
-          {"PCTVAL", "50"}, {"CARDSSIZE", "9000"}, {"CARDCSIZE", "40"}, {"MAXCARDS", "1724"},
-          {"YEAR", "1991"}, {"SORTORDER", "1"}, {"PERSORT", "1"}};
+          {"VALFILE1", "1"},
+          {"FIRSTCARD", "1"},
+          {"BEG_NO1", "1"},
+          {"BEG_CARDS1", "1"},
+          {"NO_CARDS1", "396"},
+          {"VALFILE2", " "},
+          {"BEG_NO2", "0"},
+          {"BEG_CARDS2", "0"},
+          {"NO_CARDS2", "0"},
+          {"VALFILE3", " "},
+          {"BEG_NO3", "0"},
+          {"BEG_CARDS3", "0"},
+          {"NO_CARDS3", "0"},
+          {"PCTVAL", "50"},
+          {"CARDSSIZE", "9000"},
+          {"CARDCSIZE", "40"},
+          {"MAXCARDS", "1724"},
+          {"YEAR", "1991"},
+          {"SORTORDER", "1"},
+          {"PERSORT", "1"}};
 }
 
 // Writes the sample edition (hockey lists) into `dir`; false with the reason in *error.
-inline bool make_sample(const std::string& dir, int scale = 1, bool demo = false, std::string* error = nullptr,
-                        const Edition& ed = current_edition()) {
+inline bool make_sample(const std::string& dir, int scale = 1, bool demo = false,
+                        std::string* error = nullptr, const Edition& ed = current_edition()) {
   std::string why;
   SampleSources src;
   SampleEdition sample;
@@ -155,7 +169,8 @@ class ProgramDirTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   static void touch(const std::string& name) { std::ofstream(name) << "MZ"; }
-  void write_configs(const Record& user = default_user_config(), const Record& edition = default_edition_config()) {
+  void write_configs(const Record& user = default_user_config(),
+                     const Record& edition = default_edition_config()) {
     write_table(user_config_name(), user_config_fields(), user);
     write_table(edition_config_name(), edition_config_fields(), edition);
   }

@@ -6,12 +6,12 @@
 #include <map>
 #include <vector>
 
+#include "card_files_fixture.h"
 #include "core/main_screen.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "core/start_up.h"
 #include "maintenance/update_all_data_files.h"
-#include "card_files_fixture.h"
 #include "program_fixture.h"
 
 namespace {
@@ -74,7 +74,9 @@ const std::vector<double>& column(Columns& cache, const std::string& table, cons
 }
 
 // Record r of a column, 0 past its end.
-double at(const std::vector<double>& c, int r) { return r >= 1 && r <= static_cast<int>(c.size()) ? c[static_cast<size_t>(r - 1)] : 0; }
+double at(const std::vector<double>& c, int r) {
+  return r >= 1 && r <= static_cast<int>(c.size()) ? c[static_cast<size_t>(r - 1)] : 0;
+}
 
 // The totals of every set worked out here from the tables themselves: the
 // segments in use, each card's counts and base value, one copy rounded to a
@@ -94,7 +96,8 @@ std::vector<Totals> recomputed_totals() {
     for (int k = 1; k <= 3; ++k) {
       const std::string n = std::to_string(k);
       Seg s{fld_str(fld_ref("SETVALFIL" + n))[0], static_cast<int>(fld_double(fld_ref("SETBEG" + n))),
-            static_cast<int>(fld_double(fld_ref("SETBEGCRD" + n))), static_cast<int>(fld_double(fld_ref("SETNOCARD" + n)))};
+            static_cast<int>(fld_double(fld_ref("SETBEGCRD" + n))),
+            static_cast<int>(fld_double(fld_ref("SETNOCARD" + n)))};
       if (k > 1 && s.count <= 0) break;
       segs.push_back(s);
     }
@@ -292,7 +295,7 @@ TEST_F(DemoUpdateTest, ProgressShowsEachStepAndTheBarReachesTheEnd) {
   const int64_t n = update_run.sets;
   EXPECT_TRUE(saw(1, " Reading PERSONAL FILE..."));
   EXPECT_TRUE(saw(1, " Reading 1951-52 Parkhurst quantities..."));  // the first set is always shown
-  EXPECT_TRUE(saw(1, " Reading Complete Sets values..."));         // and the last
+  EXPECT_TRUE(saw(1, " Reading Complete Sets values..."));          // and the last
   EXPECT_TRUE(saw(2, std::string(30, '\xDB') + " " + std::to_string(n) + " of " + std::to_string(n)));
   EXPECT_TRUE(saw(2, std::string(30, '\xB0') + " 1 of " + std::to_string(n)));
   // The filled part of the bar never shrinks.
@@ -431,8 +434,13 @@ class SmallUpdateTest : public UpdateTest {
     // Counts: One Card 1 good and 2 mint; Nothing Owned none; Two Parts one
     // excellent at 50 (53.5 cents: 54), three very good at 3 (2.13: 2), two
     // near mint at 10 (20.9: 21). The table is shorter than CARDSSIZE.
-    write_quantities("HKCARDS.DBF", {{{1, 0, 0, 0, 2}}, {{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}, {{0, 0, 1, 0, 0}},
-                                 {{0, 3, 0, 0, 0}}, {{0, 0, 0, 2, 0}}, {{0, 0, 0, 0, 9}}});
+    write_quantities("HKCARDS.DBF", {{{1, 0, 0, 0, 2}},
+                                     {{0, 0, 0, 0, 0}},
+                                     {{0, 0, 0, 0, 0}},
+                                     {{0, 0, 1, 0, 0}},
+                                     {{0, 3, 0, 0, 0}},
+                                     {{0, 0, 0, 2, 0}},
+                                     {{0, 0, 0, 0, 9}}});
     // The complete sets were renumbered: set 7 is now record 1, set 9 record 2.
     write_values("HKVALC.DBF", {{1, 1000, 7}, {2, 500, 9}}, true);
     write_quantities("HKCARDC.DBF", {{{0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0}}});
@@ -484,7 +492,8 @@ TEST_F(SmallUpdateTest, CompleteSetsRebuildCarriesCountsToTheNewNumbering) {
 }
 
 TEST_F(SmallUpdateTest, RefusedCatalogueEndsTheRunWithStatusOne) {
-  std::ofstream(catalog_name(), std::ios::trunc) << "not a table at all, but long enough to be read as a header....";
+  std::ofstream(catalog_name(), std::ios::trunc)
+      << "not a table at all, but long enough to be read as a header....";
   try {
     run("Enter Enter");
     FAIL() << "the run went on";

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "cards/set_record.h"
 #include "core/card_memory.h"
+#include "core/money.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/whole_numbers.h"
-#include "cards/quantity_upkeep.h"
-#include "core/money.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "personal/personal_screen.h"
 #include "platform/table/table.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const kColumns[kExportColumns] = {"Source", "Set",       "Card",      "Name", "Good",  "Very Good",
+const char* const kColumns[kExportColumns] = {"Source",    "Set",       "Card", "Name",   "Good", "Very Good",
                                               "Excellent", "Near Mint", "Mint", "Copies", "Value"};
 
 struct CatalogSet {
@@ -152,7 +152,8 @@ bool read_limits(ExportRun& run, SetLimits* limits) {
   for (int c = 0; c < 2; ++c) {
     if (use_table(run, quantity_name(run.drive, c == 1, *run.ed)) < 0) return false;
     const int32_t stored = tbl_reccount();
-    const int32_t padded = padded_length(c == 1 ? cardcsize : cardssize, c == 1 ? complete_cards : regular_cards, stored);
+    const int32_t padded =
+        padded_length(c == 1 ? cardcsize : cardssize, c == 1 ? complete_cards : regular_cards, stored);
     // Unconfigured, the records past the end read blank, as padding would
     // leave them: they belong to no other set.
     limits->quantity_records[c] = configured ? std::max(stored, padded) : INT32_MAX;
@@ -166,7 +167,8 @@ bool read_catalog(ExportRun& run, std::vector<CatalogSet>* sets) {
   const std::string name = catalog_name(*run.ed);
   if (use_table(run, name) < 0) return false;
   const SetRecordFields fields = set_record_fields();
-  for (int f : {fields.name, fields.firstcard, fields.valfil[0], fields.beg[0], fields.begcrd[0], fields.nocard[0]}) {
+  for (int f :
+       {fields.name, fields.firstcard, fields.valfil[0], fields.beg[0], fields.begcrd[0], fields.nocard[0]}) {
     if (f < 0) {
       run.error = name + " lacks the fields of a set catalogue";
       return false;
@@ -204,7 +206,8 @@ bool read_values(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards
     for (int64_t c = 0; c < seg.count; ++c) {
       const int64_t rec = seg.first_value + c;
       if (rec < 1 || rec > tbl_reccount() || tbl_go(static_cast<int32_t>(rec)) != kTblOk) {
-        run.error = set.name + ": card " + std::to_string(set.first_card + static_cast<int64_t>(cards->size())) +
+        run.error = set.name + ": card " +
+                    std::to_string(set.first_card + static_cast<int64_t>(cards->size())) +
                     " points to record " + std::to_string(rec) + ", which " + name + " does not hold";
         return false;
       }
@@ -231,7 +234,8 @@ bool read_counts(ExportRun& run, const CatalogSet& set, std::vector<Card>* cards
     for (int64_t c = 0; c < seg.count; ++c, ++i) {
       const int64_t rec = stored_quantity_record(layout, seg.first_quantity + c);
       if (rec < 1 || rec > tbl_reccount() || tbl_go(static_cast<int32_t>(rec)) != kTblOk) continue;
-      for (int k = 0; k < 5; ++k) (*cards)[i].counts[k] = fields[k] >= 0 ? count_of(fld_double(fields[k])) : 0;
+      for (int k = 0; k < 5; ++k)
+        (*cards)[i].counts[k] = fields[k] >= 0 ? count_of(fld_double(fields[k])) : 0;
     }
   }
   return true;
@@ -246,12 +250,14 @@ bool held(const Card& card) {
 bool card_name(ExportRun& run, const CatalogSet& set, const Card& card, int64_t number, std::string* out) {
   const std::string table = set.complete_sets ? set_name_table_name(*run.ed) : player_table_name(*run.ed);
   if (use_table(run, table) < 0) return false;
-  if (card.player < 1 || card.player > tbl_reccount() || tbl_go(static_cast<int32_t>(card.player)) != kTblOk) {
-    run.error = set.name + ": card " + std::to_string(number) + " names record " + std::to_string(card.player) +
-                ", which " + table + " does not hold";
+  if (card.player < 1 || card.player > tbl_reccount() ||
+      tbl_go(static_cast<int32_t>(card.player)) != kTblOk) {
+    run.error = set.name + ": card " + std::to_string(number) + " names record " +
+                std::to_string(card.player) + ", which " + table + " does not hold";
     return false;
   }
-  *out = cp437_to_utf8(display_name(fld_str(fld_ref("SCARDNO")), fld_str(fld_ref("FNAME")), fld_str(fld_ref("LNAME"))));
+  *out = cp437_to_utf8(
+      display_name(fld_str(fld_ref("SCARDNO")), fld_str(fld_ref("FNAME")), fld_str(fld_ref("LNAME"))));
   return true;
 }
 
@@ -311,8 +317,8 @@ bool export_personal_file(ExportRun& run) {
     name += last;
     const int64_t copies = whole(fld_double(quantity));
     const int column = condition_column(fld_str(condition));
-    std::vector<std::string> fields = {"personal", cp437_to_utf8(set), std::to_string(whole(fld_double(number))),
-                                       cp437_to_utf8(name)};
+    std::vector<std::string> fields = {"personal", cp437_to_utf8(set),
+                                       std::to_string(whole(fld_double(number))), cp437_to_utf8(name)};
     for (int k = 0; k < 5; ++k) fields.push_back(k == column ? std::to_string(copies) : "0");
     fields.push_back(std::to_string(copies));
     fields.push_back(dollars_text(cents_of_text(fld_str(value), fld_double(value))));

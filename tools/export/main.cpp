@@ -60,7 +60,8 @@ bool holds_collection(const std::string& dir) {
 }
 
 void say_no_collection(const std::string& where) {
-  std::fprintf(stderr, "talhnd-export: no collection in %s (no %s); name the folder that holds one with --dir\n",
+  std::fprintf(stderr,
+               "talhnd-export: no collection in %s (no %s); name the folder that holds one with --dir\n",
                where.c_str(), user_config_name().c_str());
 }
 
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The table layer's own reports name the file and what is wrong with it.
-  tbl_set_reporter([](const std::string& message) { std::fprintf(stderr, "talhnd-export: %s\n", message.c_str()); });
+  tbl_set_reporter(
+      [](const std::string& message) { std::fprintf(stderr, "talhnd-export: %s\n", message.c_str()); });
   // DOS names resolve against the current directory (and its dosdevices/).
   if (!change_directory(dir)) {
     std::fprintf(stderr, "talhnd-export: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));

@@ -1,7 +1,7 @@
 #include "tools/export/quantity_layout.h"
 
-#include "editions/football_quantity_layout.h"
 #include "editions/edition.h"
+#include "editions/football_quantity_layout.h"
 #include "platform/table/table.h"
 
 QuantityLayout quantity_layout(const Edition& ed, bool complete_sets) {

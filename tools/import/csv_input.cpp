@@ -11,9 +11,9 @@ namespace {
 // Where libcsv's callbacks put what they find.
 struct Collect {
   CsvInput* out = nullptr;
-  int line = 1;            // the line being fed
-  bool row_open = false;   // a row has begun and not ended yet
-  int row_line = 0;        // the line the row under way began on
+  int line = 1;           // the line being fed
+  bool row_open = false;  // a row has begun and not ended yet
+  int row_line = 0;       // the line the row under way began on
   std::vector<std::string> fields;
 };
 

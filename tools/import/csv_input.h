@@ -10,7 +10,7 @@
 #include <vector>
 
 struct CsvRow {
-  int line = 0;  // the line of the file the row begins on, from 1
+  int line = 0;                     // the line of the file the row begins on, from 1
   std::vector<std::string> fields;  // UTF-8, blanks around unquoted fields removed
 };
 

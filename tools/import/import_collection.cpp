@@ -8,9 +8,9 @@
 #include <tuple>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
-#include "core/money.h"
 #include "cards/quantity_upkeep.h"
+#include "core/money.h"
+#include "editions/data_files.h"
 #include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
@@ -86,13 +86,15 @@ class Checker {
     for (int k = 0; k < 5; ++k) c->conditions[k] = h.find({kConditionNames[k]});
     c->condition = h.find({"condition", "cond"});
     c->quantity = h.find({"quantity", "qty", "count"});
-    c->export_form = std::all_of(std::begin(c->conditions), std::end(c->conditions), [](int col) { return col >= 0; });
+    c->export_form =
+        std::all_of(std::begin(c->conditions), std::end(c->conditions), [](int col) { return col >= 0; });
     if (c->set < 0 || c->card < 0) {
       fail(heading.line, "the heading names no Set and Card columns");
       return false;
     }
     if (!c->export_form && (c->condition < 0 || c->quantity < 0)) {
-      fail(heading.line, "the heading names neither the five conditions (Good .. Mint) nor Condition and Quantity");
+      fail(heading.line,
+           "the heading names neither the five conditions (Good .. Mint) nor Condition and Quantity");
       return false;
     }
     return true;
@@ -101,7 +103,8 @@ class Checker {
   void catalogue_row(const CsvRow& row, const Columns& c, Plan* plan) {
     std::string set_name;
     const std::string set_text = field_at(row, c.set);
-    if (!cp437_exact(set_text, &set_name)) return fail(row.line, "set \"" + set_text + "\" does not fit code page 437");
+    if (!cp437_exact(set_text, &set_name))
+      return fail(row.line, "set \"" + set_text + "\" does not fit code page 437");
     auto it = cx_.by_name.find(set_name);
     if (it == cx_.by_name.end()) return fail(row.line, "unknown set \"" + set_text + "\"");
     const CatalogEntry& set = cx_.sets[it->second];
@@ -115,7 +118,8 @@ class Checker {
       for (int k = 0; k < 5; ++k) {
         const std::string t = field_at(row, c.conditions[k]);
         if (!read_count(t, &given.counts[k]))
-          return fail(row.line, "count \"" + t + "\" (" + kConditionNames[k] + ") is not a whole number from 0 to 9");
+          return fail(row.line,
+                      "count \"" + t + "\" (" + kConditionNames[k] + ") is not a whole number from 0 to 9");
         given.given[k] = true;
       }
     } else {
@@ -123,7 +127,8 @@ class Checker {
       const int k = condition_of(ct);
       if (k < 0) return fail(row.line, "unknown condition \"" + ct + "\"");
       const std::string t = field_at(row, c.quantity);
-      if (!read_count(t, &given.counts[k])) return fail(row.line, "count \"" + t + "\" is not a whole number from 0 to 9");
+      if (!read_count(t, &given.counts[k]))
+        return fail(row.line, "count \"" + t + "\" is not a whole number from 0 to 9");
       given.given[k] = true;
     }
     CardCounts& into = plan->cards[{it->second, index}];
@@ -152,9 +157,11 @@ class Checker {
     if (!parse_whole(set_text.substr(0, space), &p.year) || p.year < 0 || p.year > 9999)
       return fail(row.line, "personal line: \"" + field_at(row, c.set) + "\" does not begin with a year");
     p.card_type = space == std::string::npos ? "" : trim_blanks(set_text.substr(space + 1));
-    if (p.card_type.size() > 19) return fail(row.line, "personal line: the card type is longer than 19 characters");
+    if (p.card_type.size() > 19)
+      return fail(row.line, "personal line: the card type is longer than 19 characters");
     if (!parse_whole(field_at(row, c.card), &p.card_no) || p.card_no < 0 || p.card_no > 9999)
-      return fail(row.line, "personal line: card number \"" + field_at(row, c.card) + "\" is not from 0 to 9999");
+      return fail(row.line,
+                  "personal line: card number \"" + field_at(row, c.card) + "\" is not from 0 to 9999");
     // The name: the last word is the last name, as the editor's two fields hold it.
     const std::string name = trim_blanks(p.fname);
     const std::size_t cut = name.rfind(' ');
@@ -224,8 +231,8 @@ bool personal_lines(ImportContext& cx, std::vector<PersonalLine>* out, std::stri
 
 // Writes the new counts into the copy of the quantity table, padded first as
 // the program pads it when it opens the table.
-bool write_counts(ImportContext& cx, bool complete_sets, const std::vector<std::pair<int32_t, std::array<int8_t, 5>>>& records,
-                  std::string* why) {
+bool write_counts(ImportContext& cx, bool complete_sets,
+                  const std::vector<std::pair<int32_t, std::array<int8_t, 5>>>& records, std::string* why) {
   std::string host;
   if (!staged(cx, quantity_name(cx.drive, complete_sets, *cx.ed), &host, why)) return false;
   if (tbl_open(host) < 0) {
@@ -243,7 +250,8 @@ bool write_counts(ImportContext& cx, bool complete_sets, const std::vector<std::
   for (int k = 0; k < 5 && stored; ++k) {
     std::vector<double> counts;
     for (const auto& r : sorted) counts.push_back(static_cast<double>(r.second[static_cast<size_t>(k)]));
-    stored = tbl_store_numbers(recs.data(), counts.data(), static_cast<int32_t>(recs.size()), fld_ref(kConditionFields[k])) == 0;
+    stored = tbl_store_numbers(recs.data(), counts.data(), static_cast<int32_t>(recs.size()),
+                               fld_ref(kConditionFields[k])) == 0;
   }
   tbl_close();
   if (!stored) *why = "cannot write the copy of " + quantity_name(cx.drive, complete_sets, *cx.ed);
@@ -372,9 +380,9 @@ int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOption
       } else if (given.given[k]) {
         const int sum = counts[ks] + given.counts[k];
         if (sum > 9) {
-          check.fail(given.line[k], "card " + std::to_string(set.first_card + key.second) + " of " + cp437_to_utf8(set.name) +
-                                        " would hold " + std::to_string(sum) + " " + kConditionNames[k] +
-                                        " copies; at most 9 are kept");
+          check.fail(given.line[k], "card " + std::to_string(set.first_card + key.second) + " of " +
+                                        cp437_to_utf8(set.name) + " would hold " + std::to_string(sum) + " " +
+                                        kConditionNames[k] + " copies; at most 9 are kept");
           continue;
         }
         counts[ks] = static_cast<int8_t>(sum);
@@ -391,7 +399,8 @@ int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOption
     return 2;
   }
   for (const PersonalLine& p : plan.personal) {
-    const bool there = std::any_of(existing.begin(), existing.end(), [&](const PersonalLine& q) { return q.key() == p.key(); });
+    const bool there = std::any_of(existing.begin(), existing.end(),
+                                   [&](const PersonalLine& q) { return q.key() == p.key(); });
     if (!there) added.push_back(p);
   }
   if (!out->errors.empty()) return 1;
@@ -400,11 +409,12 @@ int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOption
   for (const auto& [index, cards] : sets) {
     const Totals was = totals_of(before[index]), now = totals_of(cards);
     const CatalogEntry& set = cx.sets[index];
-    if (was.copies == now.copies && was.cents == now.cents && set.total_cards == now.copies && set.total_value == now.cents)
+    if (was.copies == now.copies && was.cents == now.cents && set.total_cards == now.copies &&
+        set.total_value == now.cents)
       continue;
     totals[index] = now;
-    out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) + " -> " +
-                          totals_text(now));
+    out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) +
+                          " -> " + totals_text(now));
   }
   out->report.push_back(std::to_string(cards_changed) + " cards changed in " + std::to_string(totals.size()) +
                         " sets; " + std::to_string(added.size()) + " personal-file lines added");
@@ -415,7 +425,8 @@ int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOption
       out->errors.push_back(why);
       return 2;
     }
-  if ((!totals.empty() && !write_set_totals(cx, totals, &why)) || (!added.empty() && !write_personal(cx, added, &why))) {
+  if ((!totals.empty() && !write_set_totals(cx, totals, &why)) ||
+      (!added.empty() && !write_personal(cx, added, &why))) {
     out->errors.push_back(why);
     return 2;
   }

@@ -11,14 +11,14 @@
 #include "tools/import/import_context.h"
 
 struct ImportOptions {
-  std::string file;       // as named on the command line, for the messages
+  std::string file;  // as named on the command line, for the messages
   bool dry_run = false;
   // collection
-  bool add = false;       // counts are added rather than replacing the cards' counts
+  bool add = false;  // counts are added rather than replacing the cards' counts
   // set
-  std::string set_name;   // UTF-8
-  int year = -1;          // -1: taken from the name's first four digits
-  std::string type;       // UTF-8; empty: the name's words after the year
+  std::string set_name;  // UTF-8
+  int year = -1;         // -1: taken from the name's first four digits
+  std::string type;      // UTF-8; empty: the name's words after the year
   // set, prices: the condition a value is quoted for (0 good .. 4 mint), or base values
   int condition = 3;
   bool base = false;
@@ -32,9 +32,11 @@ struct ImportOutcome {
 // Each returns 0 when done (or, in a dry run, when it would be), 1 when the
 // file is refused (the reasons in outcome->errors), 2 when a table could not
 // be read or written (the reason in outcome->errors).
-int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOptions& options, ImportOutcome* outcome);
+int import_collection(ImportContext& cx, const CsvInput& csv, const ImportOptions& options,
+                      ImportOutcome* outcome);
 int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& options, ImportOutcome* outcome);
-int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& options, ImportOutcome* outcome);
+int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& options,
+                  ImportOutcome* outcome);
 
 // ---- shared by the commands ----------------------------------------------
 

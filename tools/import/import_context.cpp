@@ -5,10 +5,10 @@
 #include <new>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
-#include "editions/football_quantity_layout.h"
 #include "core/money.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
+#include "editions/football_quantity_layout.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
 
@@ -206,7 +206,8 @@ bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, s
       return false;
     }
     tbl_close();
-    for (int32_t c = 0; c < seg.count; ++c) out->base[static_cast<size_t>(i + c)] = static_cast<int32_t>(whole_number(v[static_cast<size_t>(c)]));
+    for (int32_t c = 0; c < seg.count; ++c)
+      out->base[static_cast<size_t>(i + c)] = static_cast<int32_t>(whole_number(v[static_cast<size_t>(c)]));
     i += seg.count;
   }
   const std::string qname = quantity_name(cx.drive, set.complete_sets, *cx.ed);
@@ -230,7 +231,8 @@ bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, s
     for (int32_t c = 0; c < n; ++c)
       for (int k = 0; k < 5; ++k)
         out->counts[static_cast<size_t>(i + c)][static_cast<size_t>(k)] =
-            static_cast<int8_t>(std::clamp<int64_t>(whole_number(v[static_cast<size_t>(c) * 5 + static_cast<size_t>(k)]), -128, 127));
+            static_cast<int8_t>(std::clamp<int64_t>(
+                whole_number(v[static_cast<size_t>(c) * 5 + static_cast<size_t>(k)]), -128, 127));
     i += seg.count;
   }
   tbl_close();
@@ -249,4 +251,3 @@ Totals totals_of(const SetCards& cards) {
 std::string totals_text(const Totals& t) {
   return std::to_string(t.copies) + " cards, $" + dollars_text(t.cents);
 }
-

@@ -27,12 +27,12 @@ struct RecordFields {
 };
 
 struct CatalogEntry {
-  int32_t record = 0;          // record number in the catalogue
-  std::string name;            // code page 437, trailing blanks removed
+  int32_t record = 0;  // record number in the catalogue
+  std::string name;    // code page 437, trailing blanks removed
   int32_t first_card = 0;
   bool complete_sets = false;
-  std::vector<SetSegment> segments;  // those in use
-  int32_t cards = 0;           // N
+  std::vector<SetSegment> segments;          // those in use
+  int32_t cards = 0;                         // N
   int64_t total_value = 0, total_cards = 0;  // as stored on the data drive
 };
 
@@ -46,10 +46,10 @@ struct CardPlace {
 struct ImportContext {
   const Edition* ed = nullptr;
   char drive = 'C';
-  std::vector<CatalogEntry> sets;       // the data-drive catalogue, in record order
+  std::vector<CatalogEntry> sets;         // the data-drive catalogue, in record order
   std::map<std::string, size_t> by_name;  // set name -> index into sets (first record of that name)
   std::unique_ptr<ReplaceJournal> journal;
-  std::vector<std::string> notes;       // what a dry run or a run reports
+  std::vector<std::string> notes;  // what a dry run or a run reports
 };
 
 // Reads the configuration into the settings (as the program loads them at

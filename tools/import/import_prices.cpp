@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <map>
 
-#include "editions/data_files.h"
 #include "core/money.h"
 #include "core/settings.h"
+#include "editions/data_files.h"
 #include "maintenance/update_all_data_files.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/dbf_bulk_write.h"
@@ -129,9 +129,11 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
       fail(row.line, "value \"" + value_text + "\" is too large");
       continue;
     }
-    auto [at, fresh] = values.emplace(std::make_pair(it->second, static_cast<int32_t>(number - set.first_card)), v);
+    auto [at, fresh] =
+        values.emplace(std::make_pair(it->second, static_cast<int32_t>(number - set.first_card)), v);
     if (!fresh && at->second.base != v.base)
-      fail(row.line, "card " + card_text + " of " + set_text + " disagrees with line " + std::to_string(at->second.line));
+      fail(row.line, "card " + card_text + " of " + set_text + " disagrees with line " +
+                         std::to_string(at->second.line));
   }
   if (!out->errors.empty()) return 1;
   // A value update's leftovers are the program's to carry over first.
@@ -159,12 +161,13 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
     const CardPlace place = card_place(cx.sets[key.first], key.second);
     writes[place.letter].push_back({place.value_record, v.base});
   }
-  out->report.push_back(std::to_string(changed) + " card values changed in " + std::to_string(sets.size()) + " sets");
+  out->report.push_back(std::to_string(changed) + " card values changed in " + std::to_string(sets.size()) +
+                        " sets");
   if (o.dry_run) {
     for (const auto& [index, cards] : sets) {
       const CatalogEntry& set = cx.sets[index];
-      out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) + " -> " +
-                            totals_text(totals_of(cards)));
+      out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) +
+                            " -> " + totals_text(totals_of(cards)));
     }
     return 0;
   }
@@ -184,7 +187,8 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
       recs.push_back(rec);
       bases.push_back(static_cast<double>(value));
     }
-    const bool stored = tbl_store_numbers(recs.data(), bases.data(), static_cast<int32_t>(recs.size()), fld_ref("BASE")) == 0;
+    const bool stored =
+        tbl_store_numbers(recs.data(), bases.data(), static_cast<int32_t>(recs.size()), fld_ref("BASE")) == 0;
     tbl_close();
     if (!stored) {
       out->errors.push_back("cannot write the copy of " + name);
@@ -193,8 +197,9 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
   }
   // The tables the update writes: the data drive's catalogue, quantity tables
   // (padded) and personal totals.
-  for (const std::string& name : {catalog_name(cx.drive, *cx.ed), quantity_name(cx.drive, false, *cx.ed),
-                                  quantity_name(cx.drive, true, *cx.ed), personal_totals_name(cx.drive, *cx.ed)})
+  for (const std::string& name :
+       {catalog_name(cx.drive, *cx.ed), quantity_name(cx.drive, false, *cx.ed),
+        quantity_name(cx.drive, true, *cx.ed), personal_totals_name(cx.drive, *cx.ed)})
     if (!stage_for_update(cx, name, &why)) {
       out->errors.push_back(why);
       return 2;
@@ -207,8 +212,8 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
     const CatalogEntry& set = cx.sets[i];
     if (after[i].copies == set.total_cards && after[i].cents == set.total_value) continue;
     ++sets_changed;
-    out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) + " -> " +
-                          totals_text(after[i]));
+    out->report.push_back(cp437_to_utf8(set.name) + ": " + totals_text({set.total_cards, set.total_value}) +
+                          " -> " + totals_text(after[i]));
   }
   out->report.push_back(std::to_string(sets_changed) + " set totals changed");
   if (!cx.journal->commit(&why)) {

@@ -22,9 +22,9 @@
 #include <sstream>
 #include <string>
 
-#include "editions/data_files.h"
 #include "core/instance_lock.h"
 #include "core/money.h"
+#include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/dos/file_io.h"
 #include "platform/dos/program.h"
@@ -35,7 +35,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: talhnd-import set FILE.csv --name \"SET NAME\" [--year YEAR] [--type TYPE] [--condition C | --base]\n"
+    "usage: talhnd-import set FILE.csv --name \"SET NAME\" [--year YEAR] [--type TYPE] [--condition C | "
+    "--base]\n"
     "       talhnd-import prices FILE.csv [--condition C | --base]\n"
     "       talhnd-import collection FILE.csv [--replace | --add]\n"
     "options for all: [--dir folder] [--edition n|sport] [--dry-run]\n"
@@ -71,7 +72,8 @@ const Edition* edition_named(const std::string& text) {
 
 int condition_named(const std::string& text) {
   for (int k = 0; k < 5; ++k)
-    if (text.size() == 1 && (text[0] == kConditionLetters[k] || text[0] == kConditionLetters[k] + 32)) return k;
+    if (text.size() == 1 && (text[0] == kConditionLetters[k] || text[0] == kConditionLetters[k] + 32))
+      return k;
   return -1;
 }
 
@@ -181,7 +183,8 @@ int run_import(int argc, char** argv) {
     if (dir != ".") std::fprintf(stderr, "talhnd-import: working on the collection in %s\n", dir.c_str());
   }
   if (!holds_collection(dir)) {
-    std::fprintf(stderr, "talhnd-import: no collection in %s (no %s); name the folder that holds one with --dir\n",
+    std::fprintf(stderr,
+                 "talhnd-import: no collection in %s (no %s); name the folder that holds one with --dir\n",
                  dir.c_str(), user_config_name().c_str());
     return 2;
   }
@@ -199,7 +202,8 @@ int run_import(int argc, char** argv) {
   const pid_t holder = take_locks(data_drive_setting(*ed));
   if (holder != 0) {
     if (holder > 0)
-      std::fprintf(stderr, "talhnd-import: the collection is in use by process %ld\n", static_cast<long>(holder));
+      std::fprintf(stderr, "talhnd-import: the collection is in use by process %ld\n",
+                   static_cast<long>(holder));
     else
       std::fprintf(stderr, "talhnd-import: cannot lock the collection in %s\n", dir.c_str());
     return 1;
@@ -213,11 +217,8 @@ int run_import(int argc, char** argv) {
     case JournalOutcome::kRolledBack:
       std::fprintf(stderr, "talhnd-import: removed what an unfinished earlier import left\n");
       break;
-    case JournalOutcome::kFailed:
-      std::fprintf(stderr, "talhnd-import: %s\n", why.c_str());
-      return 2;
-    case JournalOutcome::kNone:
-      break;
+    case JournalOutcome::kFailed: std::fprintf(stderr, "talhnd-import: %s\n", why.c_str()); return 2;
+    case JournalOutcome::kNone: break;
   }
   if (!load_program_settings(cx, &why) || !load_catalog(cx, &why)) {
     std::fprintf(stderr, "talhnd-import: %s\n", why.c_str());

@@ -9,10 +9,10 @@
 #include <map>
 
 #include "cards/card_table.h"
-#include "editions/data_files.h"
+#include "cards/quantity_upkeep.h"
 #include "core/money.h"
 #include "core/settings.h"
-#include "cards/quantity_upkeep.h"
+#include "editions/data_files.h"
 #include "platform/dos/file_io.h"
 #include "platform/table/table.h"
 #include "platform/textwin/cp437.h"
@@ -26,7 +26,9 @@ struct ChecklistCard {
   int line = 0;
   std::string fname, lname;  // code page 437
   int64_t base = 0;          // cents
-  bool operator==(const ChecklistCard& o) const { return fname == o.fname && lname == o.lname && base == o.base; }
+  bool operator==(const ChecklistCard& o) const {
+    return fname == o.fname && lname == o.lname && base == o.base;
+  }
 };
 
 struct NameKey {
@@ -81,7 +83,8 @@ int32_t first_free_quantity(const ImportContext& cx, int32_t stored) {
   int64_t last = std::max<int64_t>(whole_number(settings.CARDSSIZE), stored);
   for (const CatalogEntry& s : cx.sets) {
     if (s.complete_sets) continue;
-    for (const SetSegment& seg : s.segments) last = std::max<int64_t>(last, int64_t{seg.first_quantity} + seg.count - 1);
+    for (const SetSegment& seg : s.segments)
+      last = std::max<int64_t>(last, int64_t{seg.first_quantity} + seg.count - 1);
   }
   return static_cast<int32_t>(last + 1);
 }
@@ -156,7 +159,8 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
       const std::size_t cut = whole.rfind(' ');
       last = cut == std::string::npos ? whole : whole.substr(cut + 1);
       first = cut == std::string::npos ? "" : trim_blanks(whole.substr(0, cut));
-    } else if (!cp437_exact(field_at(row, first_col), &first) || !cp437_exact(field_at(row, last_col), &last)) {
+    } else if (!cp437_exact(field_at(row, first_col), &first) ||
+               !cp437_exact(field_at(row, last_col), &last)) {
       fail(row.line, "the name does not fit code page 437");
       continue;
     }
@@ -165,7 +169,8 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     if (card.fname.size() > kFirstNameWidth || card.lname.size() > kLastNameWidth ||
         display_name("    ", card.fname, card.lname).size() > static_cast<size_t>(kDisplayNameLimit) ||
         card.fname.size() + card.lname.size() + 1 > static_cast<size_t>(kDisplayNameLimit)) {
-      fail(row.line, "the name is longer than a card shows (" + std::to_string(kDisplayNameLimit) + " characters)");
+      fail(row.line,
+           "the name is longer than a card shows (" + std::to_string(kDisplayNameLimit) + " characters)");
       continue;
     }
     int64_t cents = 0;
@@ -192,8 +197,9 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
   const int32_t room = settings.MAXCARDS - 1;
   for (const auto& [number, card] : cards)
     if (number - first >= room)
-      fail(card.line, "card " + std::to_string(number) + " would make the set longer than the " + std::to_string(room) +
-                          " cards the program holds (MAXCARDS " + std::to_string(settings.MAXCARDS) + ")");
+      fail(card.line, "card " + std::to_string(number) + " would make the set longer than the " +
+                          std::to_string(room) + " cards the program holds (MAXCARDS " +
+                          std::to_string(settings.MAXCARDS) + ")");
   if (!out->errors.empty()) return 1;
   const auto n = static_cast<int32_t>(cards.rbegin()->first - first + 1);
 
@@ -247,15 +253,17 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     const NameKey key = it == cards.end() ? NameKey{} : NameKey{it->second.fname, it->second.lname};
     player_of[static_cast<size_t>(i)] = record_for(key);
   }
-  out->report.push_back("set \"" + o.set_name + "\" (" + std::to_string(year) + ", " + cp437_to_utf8(maker) + "): cards " +
-                        std::to_string(first) + " to " + std::to_string(first + n - 1) + ", " + std::to_string(unnamed) +
-                        " of them gaps");
-  out->report.push_back(std::to_string(added_order.size()) + " new names, " + std::to_string(reused_players.size()) +
-                        " players already in " + player_table_name(*cx.ed));
-  out->report.push_back("value records " + std::to_string(first_value) + " to " + std::to_string(first_value + n - 1) +
-                        " of " + value_name + "; quantity records " + std::to_string(first_quantity) + " to " +
-                        std::to_string(cardssize) + "; CARDSSIZE " + std::to_string(whole_number(settings.CARDSSIZE)) +
-                        " -> " + std::to_string(cardssize));
+  out->report.push_back("set \"" + o.set_name + "\" (" + std::to_string(year) + ", " + cp437_to_utf8(maker) +
+                        "): cards " + std::to_string(first) + " to " + std::to_string(first + n - 1) + ", " +
+                        std::to_string(unnamed) + " of them gaps");
+  out->report.push_back(std::to_string(added_order.size()) + " new names, " +
+                        std::to_string(reused_players.size()) + " players already in " +
+                        player_table_name(*cx.ed));
+  out->report.push_back("value records " + std::to_string(first_value) + " to " +
+                        std::to_string(first_value + n - 1) + " of " + value_name + "; quantity records " +
+                        std::to_string(first_quantity) + " to " + std::to_string(cardssize) + "; CARDSSIZE " +
+                        std::to_string(whole_number(settings.CARDSSIZE)) + " -> " +
+                        std::to_string(cardssize));
   if (o.dry_run) return 0;
 
   std::string host;
@@ -342,7 +350,8 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
         if (!copied || idx_open(index_host) < 0) {
           tbl_select(cat);
           tbl_close();
-          out->errors.push_back(why.empty() ? "cannot open the copy of " + catalog_index_name(order, *cx.ed) : why);
+          out->errors.push_back(why.empty() ? "cannot open the copy of " + catalog_index_name(order, *cx.ed)
+                                            : why);
           return 2;
         }
       }
@@ -351,15 +360,17 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
     tbl_go(0);
     RecordFields f;
     auto put = [&f](const char* field, double v) { f.put(fld_ref(field), v); };
-    auto put_text = [&f](const char* field, const std::string& v) { f.put(fld_ref(field), std::string_view(v)); };
+    auto put_text = [&f](const char* field, const std::string& v) {
+      f.put(fld_ref(field), std::string_view(v));
+    };
     put_text("FILENAME", set_name);
     put("FIRSTCARD", static_cast<double>(first));
     put_text("SETVALFIL1", std::string(1, letter));
     put("SETBEG1", first_value);
     put("SETBEGCRD1", first_quantity);
     put("SETNOCARD1", n);
-    for (const char* zeroed : {"SETBEG2", "SETBEGCRD2", "SETNOCARD2", "SETBEG3", "SETBEGCRD3", "SETNOCARD3", "TOTALVALUE",
-                          "TOTALCARDS"})
+    for (const char* zeroed : {"SETBEG2", "SETBEGCRD2", "SETNOCARD2", "SETBEG3", "SETBEGCRD3", "SETNOCARD3",
+                               "TOTALVALUE", "TOTALCARDS"})
       put(zeroed, 0);
     put("SETYEAR", year);
     put_text("MAKER", maker);

@@ -68,8 +68,8 @@ struct CardRef {
 };
 
 struct Layout {
-  std::vector<SourcePlayer> players;      // sorted by last name
-  std::vector<int> dup_players;           // indexes of players with a second record
+  std::vector<SourcePlayer> players;            // sorted by last name
+  std::vector<int> dup_players;                 // indexes of players with a second record
   std::vector<std::vector<CardRef>> set_cards;  // per source set
   std::vector<int> rookie_year;
   int first_season = 0;  // of the earliest set
@@ -82,11 +82,12 @@ bool fail(std::string* error, const std::string& why) {
 
 bool sort_players(const SampleSources& src, Layout* lay, std::string* error) {
   lay->players = src.players;
-  std::stable_sort(lay->players.begin(), lay->players.end(), [](const SourcePlayer& a, const SourcePlayer& b) {
-    std::string ka = sort_key(a.last, 20) + sort_key(a.first, 15);
-    std::string kb = sort_key(b.last, 20) + sort_key(b.first, 15);
-    return ka < kb;
-  });
+  std::stable_sort(lay->players.begin(), lay->players.end(),
+                   [](const SourcePlayer& a, const SourcePlayer& b) {
+                     std::string ka = sort_key(a.last, 20) + sort_key(a.first, 15);
+                     std::string kb = sort_key(b.last, 20) + sort_key(b.first, 15);
+                     return ka < kb;
+                   });
   std::set<std::string> seen;
   for (size_t i = 0; i < lay->players.size(); ++i) {
     const SourcePlayer& p = lay->players[i];
@@ -147,7 +148,8 @@ bool lay_out_set(const SampleSources& src, Layout* lay, size_t b, std::string* e
   if (n >= 100) add(others_of(src, "checklist", s.year, (n + 131) / 132));
 
   int room = n - static_cast<int>(tail.size());
-  if (room < 0) return fail(error, "set " + s.label + " " + std::to_string(s.year) + " is too small for its extra cards");
+  if (room < 0)
+    return fail(error, "set " + s.label + " " + std::to_string(s.year) + " is too small for its extra cards");
   std::vector<int> active;
   for (size_t i = 0; i < lay->players.size(); ++i) {
     const SourcePlayer& p = lay->players[i];
@@ -155,7 +157,8 @@ bool lay_out_set(const SampleSources& src, Layout* lay, size_t b, std::string* e
   }
   if (active.empty() && room > 0) return fail(error, "no players for the season " + season(s.year));
   Rng rng{0x5EED0000ull + b * 7919u};
-  for (size_t i = active.size(); i > 1; --i) std::swap(active[i - 1], active[static_cast<size_t>(rng.below(static_cast<int>(i)))]);
+  for (size_t i = active.size(); i > 1; --i)
+    std::swap(active[i - 1], active[static_cast<size_t>(rng.below(static_cast<int>(i)))]);
 
   std::vector<int> best = active;
   std::stable_sort(best.begin(), best.end(), [&](int x, int y) {
@@ -163,8 +166,9 @@ bool lay_out_set(const SampleSources& src, Layout* lay, size_t b, std::string* e
   });
   std::vector<CardRef> cards;
   for (int k = 0; k < room; ++k) {
-    int who = k < static_cast<int>(active.size()) ? active[static_cast<size_t>(k)]
-                                                  : best[static_cast<size_t>(k - static_cast<int>(active.size())) % best.size()];
+    int who = k < static_cast<int>(active.size())
+                  ? active[static_cast<size_t>(k)]
+                  : best[static_cast<size_t>(k - static_cast<int>(active.size())) % best.size()];
     cards.push_back({Kind::Player, who});
   }
   cards.insert(cards.end(), tail.begin(), tail.end());
@@ -189,7 +193,8 @@ bool lay_out_cards(const SampleSources& src, Layout* lay, std::string* error) {
   }
   for (size_t i = 0; i < lay->players.size(); ++i) {
     if (lay->rookie_year[i] == 0)
-      return fail(error, "player " + lay->players[i].first + " " + lay->players[i].last + " has no card in any set");
+      return fail(error,
+                  "player " + lay->players[i].first + " " + lay->players[i].last + " has no card in any set");
   }
   return true;
 }
@@ -216,7 +221,8 @@ bool card_value(const SampleSources& src, const Layout& lay, size_t b, size_t po
     int rookie = lay.rookie_year[static_cast<size_t>(c.index)];
     if (rookie == s.year && p.from > lay.first_season) v = percent(v, r.rookie_percent);
   } else if (c.kind == Kind::Dup) {
-    v = percent(v, tier(lay.players[static_cast<size_t>(lay.dup_players[static_cast<size_t>(c.index)])].tier));
+    v = percent(v,
+                tier(lay.players[static_cast<size_t>(lay.dup_players[static_cast<size_t>(c.index)])].tier));
   } else {
     auto it = r.kind_percent.find(src.others[static_cast<size_t>(c.index)].kind);
     if (it != r.kind_percent.end()) v = percent(v, it->second);
@@ -263,7 +269,8 @@ bool build_names(const SampleSources& src, const Layout& lay, SampleEdition* out
     const SourcePlayer& p = lay.players[static_cast<size_t>(lay.dup_players[d])];
     int b = dup_set_of(src, p);
     int pos = b < 0 ? 0 : dup_position(lay, static_cast<size_t>(b), static_cast<int>(d));
-    if (pos <= 0 || pos > 9999) return fail(error, "no place for the second card of " + p.first + " " + p.last);
+    if (pos <= 0 || pos > 9999)
+      return fail(error, "no place for the second card of " + p.first + " " + p.last);
     out->players.push_back({p.first, p.last, std::to_string(pos), false, 0, 0});
   }
   return true;
@@ -336,8 +343,9 @@ void set_ranges(const SampleCards& cards, SampleEdition* out) {
   }
 }
 
-bool build_complete_sets(const SampleSources& src, const Edition& ed, const std::vector<std::vector<int64_t>>& bases,
-                         SampleEdition* out, std::string* error) {
+bool build_complete_sets(const SampleSources& src, const Edition& ed,
+                         const std::vector<std::vector<int64_t>>& bases, SampleEdition* out,
+                         std::string* error) {
   for (size_t b = 0; b < src.sets.size(); ++b) {
     const SourceSet& s = src.sets[b];
     if (!s.complete) continue;
@@ -406,7 +414,8 @@ void fill_collection(const SampleSources& src, bool dense, SampleCards* cards, S
   }
   out->complete_quantities[0][2] = 1;
   for (const SourcePersonal& p : src.personal) {
-    out->personal.push_back({p.year, p.card_type, p.card_no, p.first, p.last, p.quantity, p.condition, p.cents});
+    out->personal.push_back(
+        {p.year, p.card_type, p.card_no, p.first, p.last, p.quantity, p.condition, p.cents});
     out->personal_cents += p.cents;
     out->personal_cards += p.quantity;
   }
@@ -443,14 +452,16 @@ void lay_out_tables(SampleEdition* e) {
   std::vector<SampleValue> values;
   e->quantities.assign(static_cast<size_t>(e->quantity_records), SampleCounts{});
   e->values.assign(e->value_records.size(), {});
-  for (size_t t = 0; t < e->values.size(); ++t) e->values[t].reserve(static_cast<size_t>(e->value_records[t]));
+  for (size_t t = 0; t < e->values.size(); ++t)
+    e->values[t].reserve(static_cast<size_t>(e->value_records[t]));
   for (size_t r = 0; r < e->catalog.size(); ++r) {
     const SampleSet& set = e->catalog[r];
     if (!is_regular(set)) continue;
     e->cards->counts_of(*e, r, &counts);
     size_t pos = 0;
     for (const SampleSegment& g : set.seg)
-      for (int32_t i = 0; i < g.count; ++i) e->quantities[static_cast<size_t>(g.beg_card + i - 1)] = counts[pos++];
+      for (int32_t i = 0; i < g.count; ++i)
+        e->quantities[static_cast<size_t>(g.beg_card + i - 1)] = counts[pos++];
   }
   for (size_t k = 0; k < 3; ++k) {
     for (size_t r = 0; r < e->catalog.size(); ++r) {
@@ -470,8 +481,8 @@ bool find_work_set(SampleEdition* out, std::string* error) {
     // edition names its sets by the year alone, as when one sport's lists
     // stand in for another's.
     const bool named = set.name == out->settings.work_file ||
-                       (set.seg[0].letter != 'C' && season(set.year) + set.name.substr(set.name.find(' ')) ==
-                                                        out->settings.work_file);
+                       (set.seg[0].letter != 'C' &&
+                        season(set.year) + set.name.substr(set.name.find(' ')) == out->settings.work_file);
     if (named) {
       if (set.seg[0].letter == 'C' || set.cards() < 100)
         return fail(error, "the work file must be a regular set of 100 cards or more");
@@ -484,7 +495,8 @@ bool find_work_set(SampleEdition* out, std::string* error) {
 
 bool check_limits(const SampleEdition& out, std::string* error) {
   for (const SampleSet& set : out.catalog) {
-    if (set.name.size() > static_cast<size_t>(kSetNameWidth)) return fail(error, "set name too long: " + set.name);
+    if (set.name.size() > static_cast<size_t>(kSetNameWidth))
+      return fail(error, "set name too long: " + set.name);
     if (set.cards() >= out.settings.maxcards)
       return fail(error, set.name + " has " + std::to_string(set.cards()) + " cards, MAXCARDS is " +
                              std::to_string(out.settings.maxcards));
@@ -559,7 +571,8 @@ bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptio
   if (!build_complete_sets(src, ed, bases, &e, error)) return false;
   size_t rising = 0;
   for (const SourceStar& s : src.stars) rising += s.rising ? 1 : 0;
-  if (rising != 20 || src.stars.size() != 40) return fail(error, "the stars list needs 20 rising and 20 falling");
+  if (rising != 20 || src.stars.size() != 40)
+    return fail(error, "the stars list needs 20 rising and 20 falling");
   for (bool list : {true, false}) {
     for (const SourceStar& s : src.stars) {
       if (s.rising == list) e.stars.push_back({s.first, s.last, "", false, 0, 0});

@@ -59,7 +59,8 @@ class Checker {
 
  private:
   void problem(const std::string& text) { result_.problems.push_back(text); }
-  Table read(const std::string& name, const std::vector<FieldSpec>& layout, const std::vector<std::string>& fields);
+  Table read(const std::string& name, const std::vector<FieldSpec>& layout,
+             const std::vector<std::string>& fields);
   void check_config();
   void check_catalog();
   void see_football_layout_change();
@@ -115,7 +116,8 @@ Table Checker::read(const std::string& name, const std::vector<FieldSpec>& layou
       t.deleted.push_back(tbl_is_deleted() != 0);
     } while (tbl_skip(1) == kTblOk && tbl_recno() <= n);
   }
-  if (static_cast<int32_t>(t.rows.size()) != n && complete) problem(name + ": not every record could be read");
+  if (static_cast<int32_t>(t.rows.size()) != n && complete)
+    problem(name + ": not every record could be read");
   tbl_close();
   t.ok = complete;
   return t;
@@ -125,16 +127,18 @@ void Checker::check_config() {
   user_ = read(user_config_name(), user_config_fields(), {"PRINTER", "DATADIR", "FF"});
   if (user_.ok && user_.count() != 1) problem(user_.file + ": must hold exactly one record");
   if (user_.ok && user_.count() >= 1) {
-    static const std::set<std::string> printers = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "FILE", "SCRN"};
+    static const std::set<std::string> printers = {"LPT1", "LPT2", "LPT3", "COM1",
+                                                   "COM2", "COM3", "FILE", "SCRN"};
     if (!printers.count(rtrim(user_.at(1, 0)))) problem(user_.file + ": PRINTER is not a destination");
     char d = user_.at(1, 1)[0];
-    if (d != ' ' && !(d >= 'A' && d <= 'Z')) problem(user_.file + ": DATADIR is neither blank nor a drive letter");
+    if (d != ' ' && !(d >= 'A' && d <= 'Z'))
+      problem(user_.file + ": DATADIR is neither blank nor a drive letter");
     if (user_.at(1, 2) != "Y" && user_.at(1, 2) != "N") problem(user_.file + ": FF is neither Y nor N");
   }
   edition_ = read(edition_config_name(ed_), edition_config_fields(),
-                  {"FILENAME", "FIRSTCARD", "VALFILE1", "BEG_NO1", "BEG_CARDS1", "NO_CARDS1", "VALFILE2", "BEG_NO2",
-                   "BEG_CARDS2", "NO_CARDS2", "VALFILE3", "BEG_NO3", "BEG_CARDS3", "NO_CARDS3", "CARDSSIZE",
-                   "CARDCSIZE", "MAXCARDS"});
+                  {"FILENAME", "FIRSTCARD", "VALFILE1", "BEG_NO1", "BEG_CARDS1", "NO_CARDS1", "VALFILE2",
+                   "BEG_NO2", "BEG_CARDS2", "NO_CARDS2", "VALFILE3", "BEG_NO3", "BEG_CARDS3", "NO_CARDS3",
+                   "CARDSSIZE", "CARDCSIZE", "MAXCARDS"});
   if (edition_.ok && edition_.count() != 1) problem(edition_.file + ": must hold exactly one record");
   if (!edition_.ok || edition_.count() < 1) return;
   maxcards_ = static_cast<int>(whole(edition_.at(1, 16)));
@@ -149,10 +153,14 @@ void check_work_file(const Table& cfg, const Table& cat, CheckResult* result) {
     if (cat.at(r, 0).compare(0, name.size(), name) != 0) continue;
     for (size_t k = 0; k < 3; ++k) {
       bool same = cfg.at(1, 2 + 4 * k).substr(0, 1) == cat.at(r, 2 + 4 * k).substr(0, 1);
-      for (size_t j = 1; j < 4; ++j) same = same && whole(cfg.at(1, 2 + 4 * k + j)) == whole(cat.at(r, 2 + 4 * k + j));
-      if (!same) result->problems.push_back(cfg.file + ": segment " + std::to_string(k + 1) + " differs from the catalogue's " + name);
+      for (size_t j = 1; j < 4; ++j)
+        same = same && whole(cfg.at(1, 2 + 4 * k + j)) == whole(cat.at(r, 2 + 4 * k + j));
+      if (!same)
+        result->problems.push_back(cfg.file + ": segment " + std::to_string(k + 1) +
+                                   " differs from the catalogue's " + name);
     }
-    if (whole(cfg.at(1, 1)) != whole(cat.at(r, 1))) result->problems.push_back(cfg.file + ": FIRSTCARD differs from the catalogue");
+    if (whole(cfg.at(1, 1)) != whole(cat.at(r, 1)))
+      result->problems.push_back(cfg.file + ": FIRSTCARD differs from the catalogue");
     return;
   }
   result->problems.push_back(cfg.file + ": work file " + name + " is not in the catalogue");
@@ -160,22 +168,26 @@ void check_work_file(const Table& cfg, const Table& cat, CheckResult* result) {
 
 void Checker::check_catalog() {
   catalog_ = read(catalog_name(ed_), set_catalog_fields(),
-                  {"FILENAME", "FIRSTCARD", "SETVALFIL1", "SETBEG1", "SETBEGCRD1", "SETNOCARD1", "SETVALFIL2", "SETBEG2",
-                   "SETBEGCRD2", "SETNOCARD2", "SETVALFIL3", "SETBEG3", "SETBEGCRD3", "SETNOCARD3", "TOTALVALUE",
-                   "TOTALCARDS", "SETYEAR", "MAKER"});
+                  {"FILENAME", "FIRSTCARD", "SETVALFIL1", "SETBEG1", "SETBEGCRD1", "SETNOCARD1", "SETVALFIL2",
+                   "SETBEG2", "SETBEGCRD2", "SETNOCARD2", "SETVALFIL3", "SETBEG3", "SETBEGCRD3", "SETNOCARD3",
+                   "TOTALVALUE", "TOTALCARDS", "SETYEAR", "MAKER"});
   for (int t = 1; t <= ed_.value_tables; ++t) {
     char letter = static_cast<char>('0' + t);
     values_[letter] = read(value_file_name(letter, ed_), value_file_fields(false), {"PLAYER", "BASE"});
   }
   values_['C'] = read(value_file_name('C', ed_), value_file_fields(true), {"PLAYER", "BASE"});
-  quantities_ = read(quantity_name(false, ed_), quantity_file_fields(), {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
+  quantities_ = read(quantity_name(false, ed_), quantity_file_fields(),
+                     {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
   // An old football table is seen by the program in the new layout: its
   // first opening inserts the gained runs as blank records.
-  if (quantities_.ok && ed_.number == 2 && static_cast<int64_t>(quantities_.count()) >= kFootballOldShortest &&
+  if (quantities_.ok && ed_.number == 2 &&
+      static_cast<int64_t>(quantities_.count()) >= kFootballOldShortest &&
       static_cast<int64_t>(quantities_.count()) <= kFootballOldLongest)
     see_football_layout_change();
-  complete_quantities_ = read(quantity_name(true, ed_), quantity_file_fields(), {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
-  players_ = read(player_table_name(ed_), player_table_fields(), {"FNAME", "LNAME", "SCARDNO", "DUP", "SET1", "SET2"});
+  complete_quantities_ = read(quantity_name(true, ed_), quantity_file_fields(),
+                              {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"});
+  players_ = read(player_table_name(ed_), player_table_fields(),
+                  {"FNAME", "LNAME", "SCARDNO", "DUP", "SET1", "SET2"});
   set_names_ = read(set_name_table_name(ed_), set_name_table_fields(), {"FNAME", "LNAME", "SCARDNO"});
   if (!catalog_.ok) return;
   result_.sets = static_cast<int>(catalog_.count());
@@ -190,7 +202,8 @@ void Checker::check_catalog() {
     for (size_t r = 1; r <= q->count(); ++r) {
       for (size_t k = 0; k < 5; ++k) {
         int64_t n = whole(q->at(r, k));
-        if (n < 0 || n > 9) problem(q->file + ": record " + std::to_string(r) + " holds a count outside 0 to 9");
+        if (n < 0 || n > 9)
+          problem(q->file + ": record " + std::to_string(r) + " holds a count outside 0 to 9");
       }
     }
   }
@@ -201,23 +214,28 @@ void Checker::check_catalog() {
     // find_set_record takes the first record whose name begins with the set's.
     for (size_t s = 1; s < r; ++s) {
       if (catalog_.at(s, 0).compare(0, name.size(), name) == 0)
-        problem(catalog_.file + ": record " + std::to_string(r) + " (" + name + ") is shadowed by record " + std::to_string(s));
+        problem(catalog_.file + ": record " + std::to_string(r) + " (" + name + ") is shadowed by record " +
+                std::to_string(s));
     }
     if (catalog_.at(r, 2)[0] == 'C') ++complete_entries;
     check_set(r);
     if (catalog_.at(r, 2)[0] == 'C') continue;
     for (size_t k = 0; k < 3; ++k) {
       int64_t n = whole(catalog_.at(r, 5 + 4 * k));
-      if (n > 0) used.emplace_back(whole(catalog_.at(r, 4 + 4 * k)), whole(catalog_.at(r, 4 + 4 * k)) + n - 1);
+      if (n > 0)
+        used.emplace_back(whole(catalog_.at(r, 4 + 4 * k)), whole(catalog_.at(r, 4 + 4 * k)) + n - 1);
       if (k == 0 && n <= 0) break;
       if (k == 1 && n <= 0) break;
     }
   }
-  if (complete_entries != 1) problem(catalog_.file + ": there must be one complete-sets entry, there are " + std::to_string(complete_entries));
+  if (complete_entries != 1)
+    problem(catalog_.file + ": there must be one complete-sets entry, there are " +
+            std::to_string(complete_entries));
   std::sort(used.begin(), used.end());
   for (size_t i = 1; i < used.size(); ++i) {
     if (used[i].first <= used[i - 1].second)
-      problem(quantity_name(false, ed_) + ": records " + std::to_string(used[i].first) + " on belong to two sets");
+      problem(quantity_name(false, ed_) + ": records " + std::to_string(used[i].first) +
+              " on belong to two sets");
   }
 }
 
@@ -257,7 +275,8 @@ void Checker::check_set(size_t r) {
     char letter = catalog_.at(r, 2 + 4 * k)[0];
     auto vt = values_.find(letter);
     if (vt == values_.end() || !vt->second.ok || (complete != (letter == 'C'))) {
-      problem(where + ": segment " + std::to_string(k + 1) + " names value table '" + std::string(1, letter) + "'");
+      problem(where + ": segment " + std::to_string(k + 1) + " names value table '" + std::string(1, letter) +
+              "'");
       return;
     }
     const Table& val = vt->second;
@@ -277,11 +296,14 @@ void Checker::check_set(size_t r) {
       int64_t who = whole(val.at(vrec, 0)), base = whole(val.at(vrec, 1));
       if (base < 0) problem(val.file + ": record " + std::to_string(vrec) + " has a negative BASE");
       if (who < 1 || who > static_cast<int64_t>(names.count())) {
-        problem(val.file + ": record " + std::to_string(vrec) + " names record " + std::to_string(who) + " outside " + names.file);
+        problem(val.file + ": record " + std::to_string(vrec) + " names record " + std::to_string(who) +
+                " outside " + names.file);
       } else {
         size_t w = static_cast<size_t>(who);
         std::string shown = compose_display_name(names.at(w, 2), names.at(w, 0), names.at(w, 1));
-        if (shown.size() > 28) problem(names.file + ": record " + std::to_string(w) + " shows as \"" + shown + "\", longer than 28");
+        if (shown.size() > 28)
+          problem(names.file + ": record " + std::to_string(w) + " shows as \"" + shown +
+                  "\", longer than 28");
         if (!complete) {
           sets_of_name_[w].insert(r);
           positions_of_name_[w].insert(position);
@@ -295,12 +317,14 @@ void Checker::check_set(size_t r) {
     }
   }
   if (position >= maxcards_ && maxcards_ > 0)
-    problem(where + ": " + std::to_string(position) + " cards, not below MAXCARDS " + std::to_string(maxcards_));
+    problem(where + ": " + std::to_string(position) + " cards, not below MAXCARDS " +
+            std::to_string(maxcards_));
   if (!complete) result_.cards += position;
   result_.owned_cards += whole(catalog_.at(r, 15));
   if (whole(catalog_.at(r, 14)) != value || whole(catalog_.at(r, 15)) != cards)
     problem(where + ": totals " + rtrim(catalog_.at(r, 14)) + " cents, " + rtrim(catalog_.at(r, 15)) +
-            " cards; the tables give " + std::to_string(value) + " cents, " + std::to_string(cards) + " cards");
+            " cards; the tables give " + std::to_string(value) + " cents, " + std::to_string(cards) +
+            " cards");
 }
 
 void Checker::check_names() {
@@ -311,20 +335,24 @@ void Checker::check_names() {
   result_.players = static_cast<int>(players);
   if (players == 0) problem(p.file + ": no players before the first other record");
   for (size_t r = players + 1; r <= n; ++r) {
-    if (p.at(r, 2) == "    ") problem(p.file + ": record " + std::to_string(r) + " is a player after the first record that is not");
+    if (p.at(r, 2) == "    ")
+      problem(p.file + ": record " + std::to_string(r) + " is a player after the first record that is not");
   }
   for (size_t r = 2; r <= players; ++r) {
     if (upper(p.at(r, 1)) < upper(p.at(r - 1, 1)))
-      problem(p.file + ": record " + std::to_string(r) + " (" + rtrim(p.at(r, 1)) + ") is out of last-name order");
+      problem(p.file + ": record " + std::to_string(r) + " (" + rtrim(p.at(r, 1)) +
+              ") is out of last-name order");
   }
   for (size_t r = 1; r <= n; ++r) {
     auto cards = sets_of_name_.find(r);
     int64_t set1 = whole(p.at(r, 4)), set2 = whole(p.at(r, 5));
     if (cards != sets_of_name_.end()) {
-      int64_t lo = static_cast<int64_t>(*cards->second.begin()), hi = static_cast<int64_t>(*cards->second.rbegin());
+      int64_t lo = static_cast<int64_t>(*cards->second.begin()),
+              hi = static_cast<int64_t>(*cards->second.rbegin());
       if (set1 != lo || set2 != hi)
         problem(p.file + ": record " + std::to_string(r) + " has SET1/SET2 " + std::to_string(set1) + "-" +
-                std::to_string(set2) + ", its cards lie in sets " + std::to_string(lo) + "-" + std::to_string(hi));
+                std::to_string(set2) + ", its cards lie in sets " + std::to_string(lo) + "-" +
+                std::to_string(hi));
     }
     if (r > players) continue;
     // A later record of the same name must be announced by DUP, and a DUP
@@ -342,7 +370,8 @@ void Checker::check_names() {
       auto at = positions_of_name_.find(later);
       if (pos < 1) problem(p.file + ": second record of " + who + " has no card position in SCARDNO");
       if (at != positions_of_name_.end() && (at->second.size() != 1 || *at->second.begin() != pos))
-        problem(p.file + ": second record of " + who + " gives position " + std::to_string(pos) + ", its cards lie elsewhere");
+        problem(p.file + ": second record of " + who + " gives position " + std::to_string(pos) +
+                ", its cards lie elsewhere");
     }
   }
 }
@@ -433,7 +462,8 @@ CheckResult Checker::run() {
 
 }  // namespace
 
-std::string compose_display_name(const std::string& scardno, const std::string& first, const std::string& last) {
+std::string compose_display_name(const std::string& scardno, const std::string& first,
+                                 const std::string& last) {
   std::string prefix = scardno;
   prefix.resize(4, ' ');
   std::string name;

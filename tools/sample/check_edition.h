@@ -22,10 +22,10 @@ struct CheckOptions {
 
 struct CheckResult {
   std::vector<std::string> problems;  // one line each, naming the file and record
-  int sets = 0;              // catalogue records
-  int64_t cards = 0;         // cards of the regular sets
-  int players = 0;           // name records before the first that is not a player
-  int64_t owned_cards = 0;   // sum of the stored TOTALCARDS
+  int sets = 0;                       // catalogue records
+  int64_t cards = 0;                  // cards of the regular sets
+  int players = 0;                    // name records before the first that is not a player
+  int64_t owned_cards = 0;            // sum of the stored TOTALCARDS
   bool ok() const { return problems.empty(); }
 };
 
@@ -34,4 +34,5 @@ CheckResult check_edition(const std::string& dir, const Edition& ed, const Check
 // The name the program composes for a card from a name record's fields as read
 // (blank-padded): the SCARDNO prefix unless blank or starting with "X", first
 // name, last name, single blanks, trailing blanks removed.
-std::string compose_display_name(const std::string& scardno, const std::string& first, const std::string& last);
+std::string compose_display_name(const std::string& scardno, const std::string& first,
+                                 const std::string& last);

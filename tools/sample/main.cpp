@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("SOURCE_DATE_EPOCH")) ::setenv("SOURCE_DATE_EPOCH", "686275200", 1);
   if (check) {
     auto started = std::chrono::steady_clock::now();
-    CheckResult r = check_edition(dir, *ed, {std::filesystem::exists("/usr/bin/index_dump") ? "/usr/bin/index_dump" : ""});
+    CheckResult r = check_edition(
+        dir, *ed, {std::filesystem::exists("/usr/bin/index_dump") ? "/usr/bin/index_dump" : ""});
     for (const std::string& p : r.problems) std::printf("%s\n", p.c_str());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %d sets, %lld cards, %d players, %zu problems, checked in %.2f s\n", dir.c_str(), r.sets,
@@ -137,8 +138,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "talhnd_sample: %s is not a directory and cannot be made one\n", dir.c_str());
     return 1;
   }
-  if (!force && (fs::exists(fs::path(dir) / catalog_name(*ed)) || fs::exists(fs::path(dir) / quantity_name(false, *ed)))) {
-    std::fprintf(stderr, "talhnd_sample: %s already holds a collection; give --force to replace it\n", dir.c_str());
+  if (!force && (fs::exists(fs::path(dir) / catalog_name(*ed)) ||
+                 fs::exists(fs::path(dir) / quantity_name(false, *ed)))) {
+    std::fprintf(stderr, "talhnd_sample: %s already holds a collection; give --force to replace it\n",
+                 dir.c_str());
     return 1;
   }
   if (!write_sample(e, dir, &error)) {
@@ -148,6 +151,9 @@ int main(int argc, char** argv) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("%s: %zu sets, %zu cards, %zu names, %s, written in %.2f s\n", dir.c_str(), e.catalog.size(),
               static_cast<size_t>(e.quantity_records), e.players.size(),
-              opt.dense ? "dense collection" : opt.demo ? "sample collection" : "empty collection", seconds);
+              opt.dense  ? "dense collection"
+              : opt.demo ? "sample collection"
+                         : "empty collection",
+              seconds);
   return 0;
 }

@@ -15,9 +15,9 @@
 #include "tools/sample/sample_sources.h"
 
 struct SampleSegment {
-  char letter = ' ';      // value-file letter; blank when unused
-  int32_t beg = 0;        // first value record
-  int32_t beg_card = 0;   // first quantity record
+  char letter = ' ';     // value-file letter; blank when unused
+  int32_t beg = 0;       // first value record
+  int32_t beg_card = 0;  // first quantity record
   int32_t count = 0;
 };
 
@@ -82,7 +82,7 @@ struct SampleCards {
 
 struct SampleEdition {
   const Edition* edition = nullptr;
-  std::vector<SampleSet> catalog;               // regular sets, then the complete-sets entry
+  std::vector<SampleSet> catalog;  // regular sets, then the complete-sets entry
   // The value and quantity tables of the regular sets, filled only when the
   // options ask for them in memory (the writer reads `cards`).
   std::vector<std::vector<SampleValue>> values;  // value tables "1", "2", "3"
@@ -92,9 +92,9 @@ struct SampleEdition {
   int64_t quantity_records = 0;        // of the regular quantity table, new layout
   std::vector<SampleValue> complete_values;
   std::vector<SampleCounts> complete_quantities;
-  std::vector<SampleName> players;    // players, then the records that are not players
+  std::vector<SampleName> players;  // players, then the records that are not players
   std::vector<SampleName> set_names;
-  std::vector<SampleName> stars;      // 20 rising, 20 falling
+  std::vector<SampleName> stars;  // 20 rising, 20 falling
   std::vector<SamplePersonal> personal;
   int64_t personal_cents = 0, personal_cards = 0;
   SourceSettings settings;
@@ -108,7 +108,7 @@ struct SampleEdition {
 };
 
 struct SampleOptions {
-  int scale = 1;     // copies of the catalogue
+  int scale = 1;      // copies of the catalogue
   bool demo = false;  // fill a collection
   // With demo: a fixed share (one card in three) of every regular set's
   // cards held, instead of a dozen sets, for measurements on a collector who
@@ -124,8 +124,8 @@ constexpr int kMaxSampleScale = 160;
 
 // Builds the edition from its sources. False and a message when the sources
 // cannot give a sound directory (a player without cards, a name too long...).
-bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptions& opt,
-                  SampleEdition* out, std::string* error);
+bool build_sample(const SampleSources& src, const Edition& ed, const SampleOptions& opt, SampleEdition* out,
+                  std::string* error);
 
 // The value of one copy in condition k (0 good .. 4 mint): base times the
 // condition's factor in hundredths, rounded to a whole cent, an exact half up.

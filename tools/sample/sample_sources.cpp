@@ -39,8 +39,8 @@ bool to_cents(const std::string& text, int64_t* out) {
 
 // Calls `row` for every line that is neither empty nor a comment; the callback
 // returns an empty string or what is wrong with the line.
-bool read_rows(const std::string& path, size_t min_fields,
-               const std::function<std::string(const Row&)>& row, std::string* error) {
+bool read_rows(const std::string& path, size_t min_fields, const std::function<std::string(const Row&)>& row,
+               std::string* error) {
   std::ifstream in(path);
   if (!in) {
     *error = path + ": cannot be read";
@@ -117,18 +117,30 @@ std::string read_setting(const Row& f, SourceSettings* s) {
   const std::string& value = f[1];
   int n = 0;
   bool numeric = to_int(value, &n);
-  if (key == "year" && numeric) s->year = n;
-  else if (key == "maxcards" && numeric) s->maxcards = n;
-  else if (key == "pctval" && numeric) s->pctval = n;
-  else if (key == "sortorder" && numeric) s->sortorder = n;
-  else if (key == "persort" && numeric) s->persort = n;
-  else if (key == "fsdollars") { if (!to_cents(value, &s->fsdollars_cents)) return "fsdollars is not an amount"; }
-  else if (key == "work_file") s->work_file = value;
-  else if (key == "complete_name") s->complete_name = value;
-  else if (key == "printer") s->printer = value;
-  else if (key == "ff") s->ff = value;
-  else if (key == "prtfile") s->prtfile = value;
-  else return "unknown or malformed setting " + key;
+  if (key == "year" && numeric)
+    s->year = n;
+  else if (key == "maxcards" && numeric)
+    s->maxcards = n;
+  else if (key == "pctval" && numeric)
+    s->pctval = n;
+  else if (key == "sortorder" && numeric)
+    s->sortorder = n;
+  else if (key == "persort" && numeric)
+    s->persort = n;
+  else if (key == "fsdollars") {
+    if (!to_cents(value, &s->fsdollars_cents)) return "fsdollars is not an amount";
+  } else if (key == "work_file")
+    s->work_file = value;
+  else if (key == "complete_name")
+    s->complete_name = value;
+  else if (key == "printer")
+    s->printer = value;
+  else if (key == "ff")
+    s->ff = value;
+  else if (key == "prtfile")
+    s->prtfile = value;
+  else
+    return "unknown or malformed setting " + key;
   return "";
 }
 
@@ -137,46 +149,63 @@ std::string read_setting(const Row& f, SourceSettings* s) {
 bool load_sample_sources(const std::string& folder, SampleSources* out, std::string* error) {
   SampleSources s;
   auto path = [&](const char* name) { return folder + "/" + name; };
-  bool ok =
-      read_rows(path("sets.csv"), 6, [&](const Row& f) {
-        SourceSet set;
-        std::string why = read_set(f, &set);
-        s.sets.push_back(set);
-        return why;
-      }, error) &&
-      read_rows(path("players.csv"), 5, [&](const Row& f) {
-        SourcePlayer p;
-        std::string why = read_player(f, &p);
-        s.players.push_back(p);
-        return why;
-      }, error) &&
-      read_rows(path("others.csv"), 6, [&](const Row& f) {
-        SourceOther o{f[0], f[1], f[2], f[3], 0, 0};
-        if (!to_int(f[4], &o.from) || !to_int(f[5], &o.to)) return std::string("seasons must be numbers");
-        if (o.kind != "team" && o.kind != "checklist" && o.kind != "leader" && o.kind != "special")
-          return "unknown kind " + o.kind;
-        s.others.push_back(o);
-        return std::string();
-      }, error) &&
-      read_rows(path("stars.csv"), 3, [&](const Row& f) {
-        if (f[0] != "rising" && f[0] != "falling") return std::string("list is rising or falling");
-        s.stars.push_back({f[0] == "rising", f[1], f[2]});
-        return std::string();
-      }, error) &&
-      read_rows(path("values.csv"), 2, [&](const Row& f) { return read_value_rule(f, &s.values); }, error) &&
-      read_rows(path("personal.csv"), 8, [&](const Row& f) {
-        SourcePersonal p;
-        p.card_type = f[1];
-        p.first = f[3];
-        p.last = f[4];
-        p.condition = f[6].empty() ? ' ' : f[6][0];
-        if (!to_int(f[0], &p.year) || !to_int(f[2], &p.card_no) || !to_int(f[5], &p.quantity) ||
-            !to_cents(f[7], &p.cents))
-          return std::string("year, number, quantity and value must be numbers");
-        s.personal.push_back(p);
-        return std::string();
-      }, error) &&
-      read_rows(path("edition.csv"), 2, [&](const Row& f) { return read_setting(f, &s.settings); }, error);
+  bool ok = read_rows(
+                path("sets.csv"), 6,
+                [&](const Row& f) {
+                  SourceSet set;
+                  std::string why = read_set(f, &set);
+                  s.sets.push_back(set);
+                  return why;
+                },
+                error) &&
+            read_rows(
+                path("players.csv"), 5,
+                [&](const Row& f) {
+                  SourcePlayer p;
+                  std::string why = read_player(f, &p);
+                  s.players.push_back(p);
+                  return why;
+                },
+                error) &&
+            read_rows(
+                path("others.csv"), 6,
+                [&](const Row& f) {
+                  SourceOther o{f[0], f[1], f[2], f[3], 0, 0};
+                  if (!to_int(f[4], &o.from) || !to_int(f[5], &o.to))
+                    return std::string("seasons must be numbers");
+                  if (o.kind != "team" && o.kind != "checklist" && o.kind != "leader" && o.kind != "special")
+                    return "unknown kind " + o.kind;
+                  s.others.push_back(o);
+                  return std::string();
+                },
+                error) &&
+            read_rows(
+                path("stars.csv"), 3,
+                [&](const Row& f) {
+                  if (f[0] != "rising" && f[0] != "falling") return std::string("list is rising or falling");
+                  s.stars.push_back({f[0] == "rising", f[1], f[2]});
+                  return std::string();
+                },
+                error) &&
+            read_rows(
+                path("values.csv"), 2, [&](const Row& f) { return read_value_rule(f, &s.values); }, error) &&
+            read_rows(
+                path("personal.csv"), 8,
+                [&](const Row& f) {
+                  SourcePersonal p;
+                  p.card_type = f[1];
+                  p.first = f[3];
+                  p.last = f[4];
+                  p.condition = f[6].empty() ? ' ' : f[6][0];
+                  if (!to_int(f[0], &p.year) || !to_int(f[2], &p.card_no) || !to_int(f[5], &p.quantity) ||
+                      !to_cents(f[7], &p.cents))
+                    return std::string("year, number, quantity and value must be numbers");
+                  s.personal.push_back(p);
+                  return std::string();
+                },
+                error) &&
+            read_rows(
+                path("edition.csv"), 2, [&](const Row& f) { return read_setting(f, &s.settings); }, error);
   if (!ok) return false;
   *out = std::move(s);
   return true;

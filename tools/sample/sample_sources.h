@@ -7,9 +7,9 @@
 #include <vector>
 
 struct SourceSet {
-  int year = 0;            // first year of the season
-  std::string maker;       // card type
-  std::string label;       // name after the season
+  int year = 0;       // first year of the season
+  std::string maker;  // card type
+  std::string label;  // name after the season
   int first_card = 1;
   std::vector<int> segments;  // cards per segment, 1 to 3 entries
   bool complete = false;      // also listed among the complete sets
@@ -34,7 +34,9 @@ struct SourceStar {
 };
 
 struct ValueRules {
-  struct Era { int from, to, cents; };
+  struct Era {
+    int from, to, cents;
+  };
   std::vector<Era> eras;
   std::map<int, int> tier_percent;
   int rookie_percent = 100;
@@ -58,8 +60,8 @@ struct SourcePersonal {
 struct SourceSettings {
   int year = 1991;
   int maxcards = 1724;
-  std::string work_file;        // name of the set that starts as the current work file
-  std::string complete_name;    // catalogue name of the complete-sets entry
+  std::string work_file;      // name of the set that starts as the current work file
+  std::string complete_name;  // catalogue name of the complete-sets entry
   int pctval = 50;
   int64_t fsdollars_cents = 100;
   std::string printer = "SCRN", ff = "Y", prtfile = "REPORT";

@@ -129,7 +129,8 @@ bool append_value(Filler& t, const SampleValue& v, bool complete) {
   return t.append();
 }
 
-bool write_complete_values(const std::string& path, const std::vector<SampleValue>& values, std::string* error) {
+bool write_complete_values(const std::string& path, const std::vector<SampleValue>& values,
+                           std::string* error) {
   Filler t(path, value_file_fields(true), error);
   if (!t.ok()) return false;
   for (const SampleValue& v : values)
@@ -160,13 +161,16 @@ bool write_regular_values(const SampleEdition& e, size_t t, const std::string& p
 bool append_counts(Filler& t, const SampleCounts& q) {
   bool any = q[0] || q[1] || q[2] || q[3] || q[4];
   for (size_t k = 0; k < 5; ++k) {
-    if (any) t.number(k, q[k]);
-    else t.blank(k);
+    if (any)
+      t.number(k, q[k]);
+    else
+      t.blank(k);
   }
   return t.append();
 }
 
-bool write_complete_quantities(const std::string& path, const std::vector<SampleCounts>& counts, std::string* error) {
+bool write_complete_quantities(const std::string& path, const std::vector<SampleCounts>& counts,
+                               std::string* error) {
   Filler t(path, quantity_file_fields(), error);
   if (!t.ok()) return false;
   for (const SampleCounts& q : counts)

@@ -10,8 +10,8 @@
 
 struct CriticalErrorState {
   bool pending = false;
-  uint16_t device_word = 0;   // bit 15 clear: disk, drive number in the low byte
-  uint8_t error_code = 0;     // DOS critical-error code 0..12
+  uint16_t device_word = 0;     // bit 15 clear: disk, drive number in the low byte
+  uint8_t error_code = 0;       // DOS critical-error code 0..12
   uint16_t last_dos_error = 0;  // code of the latest failing DOS call
 };
 

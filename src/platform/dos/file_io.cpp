@@ -5,8 +5,8 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <unordered_map>
 
 #include "platform/dos/critical_error.h"
@@ -43,15 +43,9 @@ uint16_t device_word(const HandleInfo& h) {
 // Turns a failed call's errno into what DOS would have reported for it.
 void record_failure(int err, const HandleInfo& h, bool writing) {
   switch (err) {
-    case EROFS:
-      raise_critical_error(device_word(h), kCritWriteProtect);
-      return;
-    case ENOMEDIUM:
-      raise_critical_error(device_word(h), kCritNotReady);
-      return;
-    case EIO:
-      raise_critical_error(device_word(h), writing ? kCritWriteFault : kCritReadFault);
-      return;
+    case EROFS: raise_critical_error(device_word(h), kCritWriteProtect); return;
+    case ENOMEDIUM: raise_critical_error(device_word(h), kCritNotReady); return;
+    case EIO: raise_critical_error(device_word(h), writing ? kCritWriteFault : kCritReadFault); return;
     case ENOSPC:
       raise_critical_error(device_word(h), h.character_device ? kCritOutOfPaper : kCritWriteFault);
       return;
@@ -59,8 +53,7 @@ void record_failure(int err, const HandleInfo& h, bool writing) {
       // A pipe or spooler whose reader went away is a printer that stopped taking output.
       raise_critical_error(device_word(h), kCritWriteFault);
       return;
-    default:
-      set_last_dos_error(static_cast<uint16_t>(dos_error_from_errno(err)));
+    default: set_last_dos_error(static_cast<uint16_t>(dos_error_from_errno(err)));
   }
 }
 
@@ -257,7 +250,8 @@ bool file_write(int fd, const void* buf, size_t count, size_t* put) {
     if (put) *put = ok ? count : 0;
     return ok;
   }
-  return write_all(fd, buf, count, put, [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
+  return write_all(fd, buf, count, put,
+                   [&](const char* p, size_t n, size_t) { return g_ops.write(fd, p, n); });
 }
 
 bool file_sync(int fd) {

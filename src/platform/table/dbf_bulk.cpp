@@ -260,7 +260,8 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   return std::max<int32_t>(n, 0);
 }
 
-int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at, double* out) {
+int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
+                      double* out) {
   Table* t = dbf_selected();
   if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
@@ -289,7 +290,8 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
       // reach into the next record, so the records whose load would pass
       // the run's end are left to the loop below.
       const size_t bytes = static_cast<size_t>(want) * len;
-      const auto loads = static_cast<int32_t>(bytes >= window.start + 8 ? (bytes - window.start - 8) / len + 1 : 0);
+      const auto loads =
+          static_cast<int32_t>(bytes >= window.start + 8 ? (bytes - window.start - 8) / len + 1 : 0);
       for (; r < loads; ++r) {
         uint64_t w;
         std::memcpy(&w, recs + static_cast<size_t>(r) * len + window.start, 8);
@@ -322,14 +324,16 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
   return found;
 }
 
-int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields, double* out) {
+int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields,
+                            double* out) {
   Table* t = dbf_selected();
   if (!t || n <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
   if (!field_places(*t, fields, nfields, &places)) return -1;
   const int32_t last = first + at[n - 1];
   if (first < 1 || at[0] < 0 || last > t->count) {
-    dbf_report(*t, "records from " + std::to_string(first) + " to " + std::to_string(last) + " are not all in the table");
+    dbf_report(*t, "records from " + std::to_string(first) + " to " + std::to_string(last) +
+                       " are not all in the table");
     return -1;
   }
   const size_t len = static_cast<size_t>(t->rec_len);

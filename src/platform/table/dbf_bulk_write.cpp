@@ -19,7 +19,8 @@ bool stamp_date(Table& t) {
   if (t.date_refreshed) return true;
   std::vector<uint8_t> head(t.header);
   dbf_stamp_date(head.data());
-  if (!std::equal(head.begin() + 1, head.begin() + 4, t.header.begin() + 1) && !file_pwrite(t.fd, head.data() + 1, 3, 1)) {
+  if (!std::equal(head.begin() + 1, head.begin() + 4, t.header.begin() + 1) &&
+      !file_pwrite(t.fd, head.data() + 1, 3, 1)) {
     dbf_report(t, "the header's date was not updated: " + dbf_errno_text());
     return false;
   }
@@ -33,7 +34,8 @@ bool stamp_date(Table& t) {
 int tbl_store_numbers(const int32_t* records, const double* values, int32_t n, int field) {
   Table* t = dbf_selected();
   if (!t) return 1;
-  if (field < 0 || static_cast<size_t>(field) >= t->fields.size() || t->fields[static_cast<size_t>(field)].type != 'N') {
+  if (field < 0 || static_cast<size_t>(field) >= t->fields.size() ||
+      t->fields[static_cast<size_t>(field)].type != 'N') {
     dbf_report(*t, "no numeric field " + std::to_string(field) + " to store numbers in");
     return 1;
   }
@@ -64,7 +66,8 @@ int tbl_store_numbers(const int32_t* records, const double* values, int32_t n, i
     size_t got = 0;
     const off_t at = dbf_record_offset(*t, first);
     if (!file_pread(t->fd, block.data(), block.size(), at, &got) || got != block.size()) {
-      dbf_report(*t, "records " + std::to_string(first) + " to " + std::to_string(last) + " cannot be read: " + dbf_errno_text());
+      dbf_report(*t, "records " + std::to_string(first) + " to " + std::to_string(last) +
+                         " cannot be read: " + dbf_errno_text());
       return 1;
     }
     for (int32_t k = i; k < j; ++k) {
@@ -74,7 +77,8 @@ int tbl_store_numbers(const int32_t* records, const double* values, int32_t n, i
       std::memcpy(p, text.data(), std::min(text.size(), static_cast<size_t>(f.width)));
     }
     if (!file_pwrite(t->fd, block.data(), block.size(), at)) {
-      dbf_report(*t, "records " + std::to_string(first) + " to " + std::to_string(last) + " were not written: " + dbf_errno_text());
+      dbf_report(*t, "records " + std::to_string(first) + " to " + std::to_string(last) +
+                         " were not written: " + dbf_errno_text());
       return 1;
     }
     i = j;

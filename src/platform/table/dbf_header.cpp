@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 void dbf_put_u32(uint8_t* p, uint32_t v) {
@@ -11,8 +11,8 @@ void dbf_put_u32(uint8_t* p, uint32_t v) {
 }
 
 uint32_t dbf_get_u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
 }
 
 uint16_t dbf_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -154,13 +154,15 @@ namespace {
 
 std::string check_spec(const FieldSpec& f) {
   if (f.name.empty() || f.name.size() > 10) return "field name '" + f.name + "' must have 1 to 10 characters";
-  if (!std::isalpha(static_cast<unsigned char>(f.name[0]))) return "field name " + f.name + " must start with a letter";
+  if (!std::isalpha(static_cast<unsigned char>(f.name[0])))
+    return "field name " + f.name + " must start with a letter";
   for (char c : f.name)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
       return "field name " + f.name + " may hold only letters, digits and _";
   switch (std::toupper(static_cast<unsigned char>(f.type))) {
     case 'C':
-      if (f.width < 1 || f.width > 254 || f.decimals != 0) return "character field " + f.name + " needs width 1..254";
+      if (f.width < 1 || f.width > 254 || f.decimals != 0)
+        return "character field " + f.name + " needs width 1..254";
       break;
     case 'N':
       if (f.width < 1 || f.width > 19 || f.decimals < 0 || f.decimals > 15 ||
@@ -173,8 +175,7 @@ std::string check_spec(const FieldSpec& f) {
     case 'L':
       if (f.width != 1 || f.decimals != 0) return "logical field " + f.name + " must have width 1";
       break;
-    default:
-      return "field " + f.name + " has unknown type '" + std::string(1, f.type) + "'";
+    default: return "field " + f.name + " has unknown type '" + std::string(1, f.type) + "'";
   }
   return std::string();
 }

@@ -14,7 +14,7 @@ constexpr int kDbfHeaderSize = 32;
 constexpr int kDbfDescriptorSize = 32;
 constexpr uint8_t kDbfTerminator = 0x0D;
 constexpr uint8_t kDbfEndMarker = 0x1A;
-constexpr int kDbfMaxFields = 255;   // dBASE IV's limit; dBASE III wrote at most 128
+constexpr int kDbfMaxFields = 255;  // dBASE IV's limit; dBASE III wrote at most 128
 constexpr int kDbfMaxCreateFields = 128;
 constexpr int kDbfMaxCreateRecord = 4000;
 

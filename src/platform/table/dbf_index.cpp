@@ -137,8 +137,8 @@ int idx_create(const std::string& name, const std::string& expression, int uniqu
   }
   std::string why;
   dbf_drop_cache(*t);
-  std::unique_ptr<NdxFile> ndx = NdxFile::create(name, expression, unique != 0, t->fields, t->count,
-                                                 records_of(*t), &why);
+  std::unique_ptr<NdxFile> ndx =
+      NdxFile::create(name, expression, unique != 0, t->fields, t->count, records_of(*t), &why);
   if (!ndx) {
     dbf_report_text(why.empty() ? name + ": cannot create the index" : why);
     return -1;

@@ -84,10 +84,11 @@ bool read_short_whole(std::string_view text, double* out) {
   }
   // Digits 0x30..0x39: high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
   const uint64_t off_digit = w ^ 0x3030303030303030ULL;
-  const uint64_t not_digit = nonzero_bytes((off_digit & 0xF0F0F0F0F0F0F0F0ULL) |
-                                           (((off_digit & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) &
-                                            0x1010101010101010ULL));
-  const uint64_t not_blank = nonzero_bytes((w | 0x2020202020202020ULL) ^ 0x2020202020202020ULL);  // blank or NUL
+  const uint64_t not_digit =
+      nonzero_bytes((off_digit & 0xF0F0F0F0F0F0F0F0ULL) |
+                    (((off_digit & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL));
+  const uint64_t not_blank =
+      nonzero_bytes((w | 0x2020202020202020ULL) ^ 0x2020202020202020ULL);  // blank or NUL
   const uint64_t digit = ~not_digit & 0x8080808080808080ULL;
   const uint64_t blank = ~not_blank & 0x8080808080808080ULL;
   if ((digit | blank) != 0x8080808080808080ULL || digit == 0) return false;
@@ -99,7 +100,8 @@ bool read_short_whole(std::string_view text, double* out) {
   uint64_t v = (w | 0x3030303030303030ULL) - 0x3030303030303030ULL;
   v = (v * 10) + (v >> 8);
   v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-       (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >> 32;
+       (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+      32;
   *out = static_cast<double>(v);
   return true;
 }
@@ -140,8 +142,10 @@ namespace {
     int64_t whole = 0;
     while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - first_digit < 15)
       whole = whole * 10 + (text[j++] - '0');
-    const bool ends_whole = j == text.size() || (text[j] != '.' && text[j] != ',' && !(text[j] >= '0' && text[j] <= '9'));
-    if (j > first_digit && ends_whole) return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    const bool ends_whole =
+        j == text.size() || (text[j] != '.' && text[j] != ',' && !(text[j] >= '0' && text[j] <= '9'));
+    if (j > first_digit && ends_whole)
+      return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
   }
   std::string clean;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) {

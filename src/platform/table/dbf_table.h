@@ -90,7 +90,7 @@ struct Table {
   // A record whose index upkeep failed: its entries may be out of step, so its
   // next write puts them right even when its key does not change.
   int32_t index_unsure = 0;
-  bool cursor_synced = false;      // the ordering index's cursor stands on recno
+  bool cursor_synced = false;  // the ordering index's cursor stands on recno
 };
 
 // The selected table, or nullptr.

@@ -193,16 +193,18 @@ class Parser {
     tok_ = Token{};
     if (pos_ >= text_.size()) return;
     char c = text_[pos_];
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && pos_ + 1 < text_.size() &&
-                                                        std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && pos_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
       size_t start = pos_;
-      while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
+      while (pos_ < text_.size() &&
+             (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.'))
         ++pos_;
       tok_.kind = Token::Number;
       tok_.text = std::string(text_.substr(start, pos_ - start));
       auto res = std::from_chars(tok_.text.data(), tok_.text.data() + tok_.text.size(), tok_.number,
                                  std::chars_format::fixed);
-      if (res.ec != std::errc() || res.ptr != tok_.text.data() + tok_.text.size()) fail("bad number " + tok_.text);
+      if (res.ec != std::errc() || res.ptr != tok_.text.data() + tok_.text.size())
+        fail("bad number " + tok_.text);
       return;
     }
     if (c == '\'' || c == '"' || c == '[') {
@@ -221,7 +223,8 @@ class Parser {
     }
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t start = pos_;
-      while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+      while (pos_ < text_.size() &&
+             (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
         ++pos_;
       tok_.kind = Token::Name;
       tok_.text = std::string(text_.substr(start, pos_ - start));
@@ -358,19 +361,11 @@ class Parser {
       n->width = f.width;
       switch (f.type) {
         case 'N':
-        case 'F':
-          n->type = ValueType::Numeric;
-          break;
-        case 'D':
-          n->type = ValueType::Date;
-          break;
+        case 'F': n->type = ValueType::Numeric; break;
+        case 'D': n->type = ValueType::Date; break;
         case 'L':
-        case 'M':
-          fail("field " + name + " cannot be part of a key");
-          return nullptr;
-        default:
-          n->type = ValueType::Character;
-          n->length = f.width;
+        case 'M': fail("field " + name + " cannot be part of a key"); return nullptr;
+        default: n->type = ValueType::Character; n->length = f.width;
       }
       return n;
     }

@@ -25,7 +25,9 @@ using ndx::Node;
 
 namespace {
 
-std::string system_reason() { return errno != 0 ? std::string(std::strerror(errno)) : std::string("I/O error"); }
+std::string system_reason() {
+  return errno != 0 ? std::string(std::strerror(errno)) : std::string("I/O error");
+}
 
 }  // namespace
 
@@ -580,7 +582,8 @@ struct NdxFile::Impl {
   };
 
   std::string check_page(uint32_t page, int depth, CheckState& st, std::string* max_key) const {
-    if (depth > ndx::kMaxDepth) return "the tree is deeper than " + std::to_string(ndx::kMaxDepth) + " levels";
+    if (depth > ndx::kMaxDepth)
+      return "the tree is deeper than " + std::to_string(ndx::kMaxDepth) + " levels";
     if (page == 0 || page >= next_free) return "page " + std::to_string(page) + " is outside the file";
     if (st.seen[page]) return "page " + std::to_string(page) + " is reached twice";
     st.seen[page] = true;
@@ -598,8 +601,8 @@ struct NdxFile::Impl {
           return where + "an entry names record " + std::to_string(node.recnos[i]) + ", past the table's " +
                  std::to_string(st.last_record) + " records";
         if (st.has_prev) {
-          int c = order.compare(reinterpret_cast<const uint8_t*>(st.prev_key.data()), st.prev_recno, node.key(i),
-                                node.recnos[i]);
+          int c = order.compare(reinterpret_cast<const uint8_t*>(st.prev_key.data()), st.prev_recno,
+                                node.key(i), node.recnos[i]);
           if (c >= 0) return where + "entries out of order";
           if (unique && order.compare(reinterpret_cast<const uint8_t*>(st.prev_key.data()), node.key(i)) == 0)
             return where + "a key twice in a unique index";
@@ -616,7 +619,8 @@ struct NdxFile::Impl {
       std::string child_max;
       std::string fault = check_page(node.children[i], depth + 1, st, &child_max);
       if (!fault.empty()) return fault;
-      if (i < node.count() && order.compare(node.key(i), reinterpret_cast<const uint8_t*>(child_max.data())) != 0)
+      if (i < node.count() &&
+          order.compare(node.key(i), reinterpret_cast<const uint8_t*>(child_max.data())) != 0)
         return where + "key " + std::to_string(i) + " is not the largest key of its subtree";
       *max_key = child_max;
     }
@@ -669,7 +673,8 @@ std::string header_expression(const uint8_t* h) {
 NdxFile::NdxFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NdxFile::~NdxFile() = default;
 
-std::unique_ptr<NdxFile> NdxFile::open(const std::string& dos_name, const FieldList& fields, std::string* error) {
+std::unique_ptr<NdxFile> NdxFile::open(const std::string& dos_name, const FieldList& fields,
+                                       std::string* error) {
   auto impl = std::make_unique<Impl>();
   impl->dos_name = dos_name;
   std::string dummy;
@@ -677,7 +682,8 @@ std::unique_ptr<NdxFile> NdxFile::open(const std::string& dos_name, const FieldL
   DosPath where = dos_resolve(dos_name);
   impl->host = dos_find_case(where.host);
   impl->fd = file_open(dos_name, O_RDWR);
-  if (impl->fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) impl->fd = file_open(dos_name, O_RDONLY);
+  if (impl->fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    impl->fd = file_open(dos_name, O_RDONLY);
   if (impl->fd < 0) {
     *error = impl->fail("cannot open (" + system_reason() + ")");
     return nullptr;
@@ -720,9 +726,9 @@ std::unique_ptr<NdxFile> NdxFile::open(const std::string& dos_name, const FieldL
   return std::unique_ptr<NdxFile>(new NdxFile(std::move(impl)));
 }
 
-std::unique_ptr<NdxFile> NdxFile::create(const std::string& dos_name, std::string_view expression, bool unique,
-                                         const FieldList& fields, int32_t count, const RecordSource& records,
-                                         std::string* error) {
+std::unique_ptr<NdxFile> NdxFile::create(const std::string& dos_name, std::string_view expression,
+                                         bool unique, const FieldList& fields, int32_t count,
+                                         const RecordSource& records, std::string* error) {
   std::string dummy;
   if (!error) error = &dummy;
   auto impl = std::make_unique<Impl>();
@@ -792,23 +798,17 @@ int32_t NdxFile::last() { return impl_->last(); }
 
 int32_t NdxFile::next() {
   switch (impl_->state) {
-    case Impl::State::On:
-      return impl_->step(true);
-    case Impl::State::AfterLast:
-      return 0;
-    default:
-      return impl_->first();
+    case Impl::State::On: return impl_->step(true);
+    case Impl::State::AfterLast: return 0;
+    default: return impl_->first();
   }
 }
 
 int32_t NdxFile::prev() {
   switch (impl_->state) {
-    case Impl::State::On:
-      return impl_->step(false);
-    case Impl::State::BeforeFirst:
-      return 0;
-    default:
-      return impl_->last();
+    case Impl::State::On: return impl_->step(false);
+    case Impl::State::BeforeFirst: return 0;
+    default: return impl_->last();
   }
 }
 

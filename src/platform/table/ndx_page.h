@@ -54,9 +54,9 @@ struct KeyOrder {
 // holds n keys and n + 1 `children`, key i being the largest key under child i.
 struct Node {
   bool leaf = true;
-  std::vector<std::string> keys;  // each exactly K bytes
-  std::vector<uint32_t> recnos;   // leaves only
-  std::vector<uint32_t> children; // interior only: keys.size() + 1
+  std::vector<std::string> keys;   // each exactly K bytes
+  std::vector<uint32_t> recnos;    // leaves only
+  std::vector<uint32_t> children;  // interior only: keys.size() + 1
 
   const uint8_t* key(size_t i) const { return reinterpret_cast<const uint8_t*>(keys[i].data()); }
   size_t count() const { return keys.size(); }

@@ -113,7 +113,8 @@ std::string read_layout(Table& t, uint32_t* header_count) {
   if (got < sizeof first) return "the file is too short to be a table (" + std::to_string(size) + " bytes)";
   std::vector<uint8_t> head(std::max<size_t>(want, got));
   std::memcpy(head.data(), first, got);
-  if (want > got && !file_pread(t.fd, head.data(), want, 0, &got)) return "cannot read it: " + dbf_errno_text();
+  if (want > got && !file_pread(t.fd, head.data(), want, 0, &got))
+    return "cannot read it: " + dbf_errno_text();
   DbfLayout lay;
   std::string why = dbf_parse_layout(head.data(), got, size, &lay);
   if (!why.empty()) return why;
@@ -153,7 +154,9 @@ void dbf_report_text(const std::string& message) {
   if (reporter()) reporter()(message);
 }
 
-void dbf_report_name(const std::string& dos_name, const std::string& what) { dbf_report_text(dos_name + ": " + what); }
+void dbf_report_name(const std::string& dos_name, const std::string& what) {
+  dbf_report_text(dos_name + ": " + what);
+}
 
 void dbf_report(const Table& t, const std::string& what) { dbf_report_name(t.dos_name, what); }
 
@@ -241,7 +244,8 @@ int tbl_open(const std::string& name) {
 
 int tbl_select(int ref) {
   int previous = g_selected;
-  if (ref == -1 || (ref >= 0 && static_cast<size_t>(ref) < g_tables.size() && g_tables[static_cast<size_t>(ref)]))
+  if (ref == -1 ||
+      (ref >= 0 && static_cast<size_t>(ref) < g_tables.size() && g_tables[static_cast<size_t>(ref)]))
     g_selected = ref;
   return previous;
 }
@@ -480,7 +484,8 @@ int rewrite(Table& t, int32_t recno) {
   // The read-ahead block keeps the record as written, so that a walk that
   // rewrites records as it goes reads on without reading them again.
   if (t.block_n > 0 && recno >= t.block_first && recno < t.block_first + t.block_n)
-    std::copy(t.rec.begin(), t.rec.end(), t.block.begin() + static_cast<std::ptrdiff_t>(recno - t.block_first) * t.rec_len);
+    std::copy(t.rec.begin(), t.rec.end(),
+              t.block.begin() + static_cast<std::ptrdiff_t>(recno - t.block_first) * t.rec_len);
   t.recno = recno;
   t.cursor_synced = false;
   if (!old.empty() && !dbf_index_replace(t, old.data(), t.rec.data(), recno)) return 1;

@@ -15,8 +15,8 @@
 
 // Results of the positioning operations.
 constexpr int kTblOk = 0;
-constexpr int kTblBof = 1;    // tbl_go(0) / past the end, or skipped before the first record
-constexpr int kTblEof = 3;    // skipped past the last record, or an empty table
+constexpr int kTblBof = 1;  // tbl_go(0) / past the end, or skipped before the first record
+constexpr int kTblEof = 3;  // skipped past the last record, or an empty table
 
 // Where the library's messages go ("TABLE.DBF: header length 9000 is beyond the end of the file").
 using TableReporter = std::function<void(const std::string& message)>;
@@ -33,10 +33,11 @@ struct FieldSpec {
 // Creates (or replaces) an empty table with these fields. 0, or negative after reporting.
 [[nodiscard]] int tbl_create(const std::string& name, const std::vector<FieldSpec>& fields);
 
-[[nodiscard]] int tbl_open(const std::string& name);  // reference >= 0, selected, no index; negative on failure
-int tbl_select(int ref);                // returns the previously selected reference (-1: none)
-int tbl_selected();                     // the selected reference, -1 when none
-void tbl_close();                       // the selected table and its indexes
+[[nodiscard]] int tbl_open(
+    const std::string& name);  // reference >= 0, selected, no index; negative on failure
+int tbl_select(int ref);       // returns the previously selected reference (-1: none)
+int tbl_selected();            // the selected reference, -1 when none
+void tbl_close();              // the selected table and its indexes
 void tbl_close_all();
 
 int tbl_go(int32_t recno);
@@ -50,14 +51,14 @@ int32_t tbl_reccount();
 [[nodiscard]] int tbl_delete(int32_t recno);
 [[nodiscard]] int tbl_recall(int32_t recno);
 int tbl_is_deleted();
-[[nodiscard]] int tbl_pack();                                  // 0, non-zero on failure
+[[nodiscard]] int tbl_pack();                                     // 0, non-zero on failure
 [[nodiscard]] int tbl_remove_range(int32_t first, int32_t last);  // 0, non-zero on failure
 
 // Field access on the selected table's record buffer.
-int fld_ref(std::string_view name);  // case ignored; negative when absent
-std::string fld_str(int field);      // blank-padded to the width
+int fld_ref(std::string_view name);         // case ignored; negative when absent
+std::string fld_str(int field);             // blank-padded to the width
 void fld_get(int field, std::string* out);  // fld_str into a string that keeps its room
-double fld_double(int field);        // blanks read 0
+double fld_double(int field);               // blanks read 0
 [[nodiscard]] int fld_replace(int field, std::string_view text);
 [[nodiscard]] int fld_replace(int field, double value);
 int fld_count();
@@ -71,7 +72,8 @@ int fld_decimals(int field);
 // (blanks read 0). Neither the record buffer nor the position change. Returns
 // how many records were read (fewer when the table ends sooner), -1 after
 // reporting when a field is unknown or the file cannot be read.
-[[nodiscard]] int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out);
+[[nodiscard]] int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields,
+                                       double* out);
 
 // The first record from `first` on whose numeric fields `fields[0..nfields)`
 // may hold a number other than 0 (reccount() + 1 when none does), -1 after
@@ -96,7 +98,8 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
 // them. A run that starts where the last one ended, or a little past it, is
 // read ahead in large blocks; one far from it reads just its own records.
 // Returns n, -1 after reporting a failure. The buffer and position stay.
-int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields, double* out);
+int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields,
+                            double* out);
 
 // Indexes of the selected table. The latest opened or created index orders it.
 [[nodiscard]] int idx_open(const std::string& name);  // reference >= 0, negative on failure

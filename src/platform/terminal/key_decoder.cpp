@@ -22,10 +22,14 @@ int from_key_code(uint32_t k) {
     case KEY_DOWN: return kKeyDown;
     case KEY_LEFT: return kKeyLeft;
     case KEY_RIGHT: return kKeyRight;
-    case KEY_HOME: case KEY_A1: return kKeyHome;
-    case KEY_END: case KEY_C1: return kKeyEnd;
-    case KEY_PPAGE: case KEY_A3: return kKeyPgUp;
-    case KEY_NPAGE: case KEY_C3: return kKeyPgDn;
+    case KEY_HOME:
+    case KEY_A1: return kKeyHome;
+    case KEY_END:
+    case KEY_C1: return kKeyEnd;
+    case KEY_PPAGE:
+    case KEY_A3: return kKeyPgUp;
+    case KEY_NPAGE:
+    case KEY_C3: return kKeyPgDn;
     case KEY_IC: return kKeyIns;
     case KEY_DC: return kKeyDel;
     case KEY_BTAB: return kKeyShiftTab;
@@ -37,7 +41,7 @@ int from_key_code(uint32_t k) {
 
 // A typed character: its PC code, or -1 when code page 437 has no such character.
 int from_char(uint32_t ch) {
-  if (ch == 0) return -1;              // Ctrl+Space: no PC key
+  if (ch == 0) return -1;               // Ctrl+Space: no PC key
   if (ch == 127) return kKeyBackspace;  // what most terminals send for Backspace
   if (ch < 128) return kb_code_of_char(static_cast<unsigned char>(ch));
   const int code = cp437_from_unicode(static_cast<char32_t>(ch));
@@ -70,10 +74,12 @@ int from_tilde(int n) {
   if (n >= 11 && n <= 15) return kb_fkey(n - 10);  // F1..F5
   if (n >= 17 && n <= 21) return kb_fkey(n - 11);  // F6..F10
   switch (n) {
-    case 1: case 7: return kKeyHome;
+    case 1:
+    case 7: return kKeyHome;
     case 2: return kKeyIns;
     case 3: return kKeyDel;
-    case 4: case 8: return kKeyEnd;
+    case 4:
+    case 8: return kKeyEnd;
     case 5: return kKeyPgUp;
     case 6: return kKeyPgDn;
     default: return -1;
@@ -93,10 +99,14 @@ size_t key_sequence(const std::vector<TermInput>& in, size_t at, int* key) {
     const uint32_t f = in[at + 2].value;
     // Keypad mode also sends F1..F4, the keypad's Enter and its digits and
     // signs this way.
-    if (f >= 'P' && f <= 'S') *key = kb_fkey(static_cast<int>(f - 'P') + 1);
-    else if (f == 'M') *key = kKeyEnter;
-    else if (f >= 'j' && f <= 'y') *key = kb_code_of_char(static_cast<unsigned char>("*+,-./0123456789"[f - 'j']));
-    else *key = from_final(f);
+    if (f >= 'P' && f <= 'S')
+      *key = kb_fkey(static_cast<int>(f - 'P') + 1);
+    else if (f == 'M')
+      *key = kKeyEnter;
+    else if (f >= 'j' && f <= 'y')
+      *key = kb_code_of_char(static_cast<unsigned char>("*+,-./0123456789"[f - 'j']));
+    else
+      *key = from_final(f);
     return 3;
   }
   if (!is_char(in[at + 1], '[', '[')) return 0;
@@ -108,17 +118,23 @@ size_t key_sequence(const std::vector<TermInput>& in, size_t at, int* key) {
   bool plain = true;  // digits and semicolons only
   for (size_t p = at + 2; p < i; ++p) {
     const uint32_t c = in[p].value;
-    if (c >= '0' && c <= '9' && params.back() <= 9999) params.back() = params.back() * 10 + static_cast<int>(c - '0');
-    else if (c == ';') params.push_back(0);
-    else plain = false;
+    if (c >= '0' && c <= '9' && params.back() <= 9999)
+      params.back() = params.back() * 10 + static_cast<int>(c - '0');
+    else if (c == ';')
+      params.push_back(0);
+    else
+      plain = false;
   }
   const uint32_t f = in[i].value;
   *key = -1;
   // A modifier (ESC [ 1 ; 5 A for Ctrl+Up) has no PC key of its own here.
   if (plain && params.size() == 1) {
-    if (f == '~') *key = from_tilde(params[0]);
-    else if (f == 'Z') *key = kKeyShiftTab;
-    else if (params[0] <= 1) *key = from_final(f);
+    if (f == '~')
+      *key = from_tilde(params[0]);
+    else if (f == 'Z')
+      *key = kKeyShiftTab;
+    else if (params[0] <= 1)
+      *key = from_final(f);
   }
   return i - at + 1;
 }

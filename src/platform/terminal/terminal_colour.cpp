@@ -33,7 +33,6 @@ TermStyle style_of(uint8_t attr, ColourMode mode) {
 }
 
 ColourMode choose_colour_mode(const char* no_color, bool has_colours, int colours) {
-  if ((no_color != nullptr && no_color[0] != '\0') || !has_colours || colours < 8)
-    return ColourMode::kMono;
+  if ((no_color != nullptr && no_color[0] != '\0') || !has_colours || colours < 8) return ColourMode::kMono;
   return colours >= 16 ? ColourMode::kColour16 : ColourMode::kColour8;
 }

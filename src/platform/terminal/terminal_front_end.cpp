@@ -165,24 +165,66 @@ chtype acs_glyph(uint8_t code) {
   const char32_t u = cp437_to_unicode(code);
   if (u < 128) return u;
   switch (u) {
-    case 0x2500: case 0x2550: return ACS_HLINE;
-    case 0x2502: case 0x2551: return ACS_VLINE;
-    case 0x250C: case 0x2552: case 0x2553: case 0x2554: return ACS_ULCORNER;
-    case 0x2510: case 0x2555: case 0x2556: case 0x2557: return ACS_URCORNER;
-    case 0x2514: case 0x2558: case 0x2559: case 0x255A: return ACS_LLCORNER;
-    case 0x2518: case 0x255B: case 0x255C: case 0x255D: return ACS_LRCORNER;
-    case 0x251C: case 0x255E: case 0x255F: case 0x2560: return ACS_LTEE;
-    case 0x2524: case 0x2561: case 0x2562: case 0x2563: return ACS_RTEE;
-    case 0x252C: case 0x2564: case 0x2565: case 0x2566: return ACS_TTEE;
-    case 0x2534: case 0x2567: case 0x2568: case 0x2569: return ACS_BTEE;
-    case 0x253C: case 0x256A: case 0x256B: case 0x256C: return ACS_PLUS;
-    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
-    case 0x2588: case 0x2584: case 0x2580: case 0x258C: case 0x2590: case 0x25A0: return ACS_BLOCK;
-    case 0x2191: case 0x25B2: return ACS_UARROW;
-    case 0x2193: case 0x25BC: return ACS_DARROW;
-    case 0x2190: case 0x25C4: return ACS_LARROW;
-    case 0x2192: case 0x25BA: return ACS_RARROW;
-    case 0x2022: case 0x2219: case 0x00B7: return ACS_BULLET;
+    case 0x2500:
+    case 0x2550: return ACS_HLINE;
+    case 0x2502:
+    case 0x2551: return ACS_VLINE;
+    case 0x250C:
+    case 0x2552:
+    case 0x2553:
+    case 0x2554: return ACS_ULCORNER;
+    case 0x2510:
+    case 0x2555:
+    case 0x2556:
+    case 0x2557: return ACS_URCORNER;
+    case 0x2514:
+    case 0x2558:
+    case 0x2559:
+    case 0x255A: return ACS_LLCORNER;
+    case 0x2518:
+    case 0x255B:
+    case 0x255C:
+    case 0x255D: return ACS_LRCORNER;
+    case 0x251C:
+    case 0x255E:
+    case 0x255F:
+    case 0x2560: return ACS_LTEE;
+    case 0x2524:
+    case 0x2561:
+    case 0x2562:
+    case 0x2563: return ACS_RTEE;
+    case 0x252C:
+    case 0x2564:
+    case 0x2565:
+    case 0x2566: return ACS_TTEE;
+    case 0x2534:
+    case 0x2567:
+    case 0x2568:
+    case 0x2569: return ACS_BTEE;
+    case 0x253C:
+    case 0x256A:
+    case 0x256B:
+    case 0x256C: return ACS_PLUS;
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: return ACS_CKBOARD;
+    case 0x2588:
+    case 0x2584:
+    case 0x2580:
+    case 0x258C:
+    case 0x2590:
+    case 0x25A0: return ACS_BLOCK;
+    case 0x2191:
+    case 0x25B2: return ACS_UARROW;
+    case 0x2193:
+    case 0x25BC: return ACS_DARROW;
+    case 0x2190:
+    case 0x25C4: return ACS_LARROW;
+    case 0x2192:
+    case 0x25BA: return ACS_RARROW;
+    case 0x2022:
+    case 0x2219:
+    case 0x00B7: return ACS_BULLET;
     case 0x00B0: return ACS_DEGREE;
     case 0x00B1: return ACS_PLMINUS;
     case 0x2264: return ACS_LEQUAL;
@@ -254,8 +296,7 @@ bool TerminalFrontEnd::wait_for_input(int timeout_ms) {
   const int poll_errno = errno;
   if (g_signal_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
     char drain[16];
-    while (::read(g_signal_pipe[0], drain, sizeof drain) > 0) {
-    }
+    while (::read(g_signal_pipe[0], drain, sizeof drain) > 0) {}
   }
   if (g_lost_signal) lost_ = true;
   if (n < 0) {

@@ -86,7 +86,8 @@ std::string console_text_for_terminal(const std::string& console, bool utf8) {
     const char c = console[i];
     if (c == '\r' || c == '\n') {
       // CR LF and LF CR are one line end, as a lone CR or LF is.
-      if (i + 1 < console.size() && (console[i + 1] == '\r' || console[i + 1] == '\n') && console[i + 1] != c) ++i;
+      if (i + 1 < console.size() && (console[i + 1] == '\r' || console[i + 1] == '\n') && console[i + 1] != c)
+        ++i;
       end_line();
       continue;
     }

@@ -17,7 +17,8 @@ std::string terminal_type_refusal() {
   if (name.empty()) return "This program needs to know the type of its terminal, and TERM is not set.";
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK)
-    return "The terminal type \"" + name + "\" (TERM) is not known here; this program cannot draw its screen on it.";
+    return "The terminal type \"" + name +
+           "\" (TERM) is not known here; this program cannot draw its screen on it.";
   const char* cup = tigetstr(const_cast<char*>("cup"));
   const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);  // ncurses sets the terminal up afresh when it starts
@@ -25,5 +26,6 @@ std::string terminal_type_refusal() {
   if (addressable) return "";
   // Without cursor addressing every window would land wherever the last text ended.
   return "This program needs a terminal that can move its cursor to any place on the screen; "
-         "the terminal type \"" + name + "\" (TERM) cannot.";
+         "the terminal type \"" +
+         name + "\" (TERM) cannot.";
 }

@@ -31,8 +31,8 @@ bool accepts_char(const FieldRules& f, unsigned char ch) {
 }
 
 struct Parsed {
-  bool ok = false;       // could still become a number (typing) / is one (complete)
-  bool complete = false; // holds at least one digit, or nothing at all
+  bool ok = false;        // could still become a number (typing) / is one (complete)
+  bool complete = false;  // holds at least one digit, or nothing at all
   double value = 0;
 };
 
@@ -97,8 +97,7 @@ int end_code(int key) {
 
 class FieldEditor {
  public:
-  FieldEditor(Window* w, int row, int col, uint8_t attr, char fill, FieldRules rules,
-              std::string start)
+  FieldEditor(Window* w, int row, int col, uint8_t attr, char fill, FieldRules rules, std::string start)
       : w_(w), row_(row), col_(col), attr_(attr), fill_(fill), f_(rules) {
     const size_t last = start.find_last_not_of(' ');
     text_ = last == std::string::npos ? std::string() : start.substr(0, last + 1);
@@ -218,8 +217,8 @@ class FieldEditor {
 // A field that cannot be shown (no window, no width) edits nothing and ends as Esc.
 constexpr int kNotEdited = -1;
 
-int edit(Window* w, int row, int col, std::string_view prompt, uint8_t attr, char fill,
-         FieldRules rules, std::string& buffer, double* value) {
+int edit(Window* w, int row, int col, std::string_view prompt, uint8_t attr, char fill, FieldRules rules,
+         std::string& buffer, double* value) {
   if (!window_is_open(w) || rules.width < 1) return kNotEdited;
   if (!prompt.empty()) wn_puts(w, row, col, prompt);
   FieldEditor editor(w, row, col + static_cast<int>(prompt.size()), attr, fill, rules, buffer);
@@ -239,14 +238,14 @@ void copy_out(const std::string& text, char* buffer) {
 
 int wn_gtext(int /*mode*/, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
              char fill, int width, std::string& buffer, std::string_view, std::string_view) {
-  const int code = edit(w, row, col, prompt, field_attr, fill,
-                        FieldRules{Kind::kText, width, 0, 0, 0}, buffer, nullptr);
+  const int code =
+      edit(w, row, col, prompt, field_attr, fill, FieldRules{Kind::kText, width, 0, 0, 0}, buffer, nullptr);
   return code == kNotEdited ? kFieldEsc : code;
 }
 
-int wn_gint(int /*mode*/, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-            char fill, int16_t* target, int width, int lowest, int highest, std::string& buffer,
-            std::string_view, std::string_view) {
+int wn_gint(int /*mode*/, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+            int16_t* target, int width, int lowest, int highest, std::string& buffer, std::string_view,
+            std::string_view) {
   double value = 0;
   const FieldRules rules{Kind::kInt, std::min(width, 6), 0, double(lowest), double(highest)};
   const int code = edit(w, row, col, prompt, field_attr, fill, rules, buffer, &value);
@@ -271,30 +270,30 @@ namespace {
 bool editable(Window* w, int width) { return window_is_open(w) && width >= 1; }
 }  // namespace
 
-int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-             char fill, int width, char* buffer, std::string_view help, std::string_view error) {
+int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+             int width, char* buffer, std::string_view help, std::string_view error) {
   std::string text = buffer != nullptr ? std::string(buffer) : std::string();
   const int code = wn_gtext(mode, w, row, col, prompt, field_attr, fill, width, text, help, error);
   if (buffer != nullptr && editable(w, width)) copy_out(text, buffer);
   return code;
 }
 
-int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-            char fill, int16_t* target, int width, int lowest, int highest, char* buffer,
-            std::string_view help, std::string_view error) {
+int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+            int16_t* target, int width, int lowest, int highest, char* buffer, std::string_view help,
+            std::string_view error) {
   std::string text = buffer != nullptr ? std::string(buffer) : std::string();
-  const int code = wn_gint(mode, w, row, col, prompt, field_attr, fill, target, width, lowest,
-                           highest, text, help, error);
+  const int code =
+      wn_gint(mode, w, row, col, prompt, field_attr, fill, target, width, lowest, highest, text, help, error);
   if (buffer != nullptr && editable(w, width)) copy_out(text, buffer);
   return code;
 }
 
-int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-              char fill, float* target, int width, int decimals, double lowest, double highest,
-              char* buffer, std::string_view help, std::string_view error) {
+int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+              float* target, int width, int decimals, double lowest, double highest, char* buffer,
+              std::string_view help, std::string_view error) {
   std::string text = buffer != nullptr ? std::string(buffer) : std::string();
-  const int code = wn_gfloat(mode, w, row, col, prompt, field_attr, fill, target, width, decimals,
-                             lowest, highest, text, help, error);
+  const int code = wn_gfloat(mode, w, row, col, prompt, field_attr, fill, target, width, decimals, lowest,
+                             highest, text, help, error);
   if (buffer != nullptr && editable(w, width)) copy_out(text, buffer);
   return code;
 }

@@ -12,8 +12,7 @@ int scan_of_printable(unsigned char ch) {
       "asdfghjkl;'`",  // 30..41
       "\\zxcvbnm,./",  // 43..53
   };
-  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                                        "|ZXCVBNM<>?"};
+  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
   static const int first_scan[] = {2, 16, 30, 43};
   if (ch == ' ') return kScanSpace;
   for (int i = 0; i < 4; ++i) {

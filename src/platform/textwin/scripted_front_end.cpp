@@ -10,8 +10,7 @@
 #include "platform/textwin/textwin.h"
 
 ScriptExhausted::ScriptExhausted(const std::string& screen_text)
-    : std::runtime_error("the test ran out of keys; the screen was:\n" + screen_text),
-      screen_(screen_text) {}
+    : std::runtime_error("the test ran out of keys; the screen was:\n" + screen_text), screen_(screen_text) {}
 
 int key_from_name(std::string_view name) {
   std::string n;
@@ -20,12 +19,10 @@ int key_from_name(std::string_view name) {
     const char* name;
     int code;
   } kNames[] = {
-      {"enter", kKeyEnter},         {"esc", kKeyEsc},     {"tab", kKeyTab},
-      {"shifttab", kKeyShiftTab},   {"backspace", kKeyBackspace}, {"space", kKeySpace},
-      {"up", kKeyUp},               {"down", kKeyDown},   {"left", kKeyLeft},
-      {"right", kKeyRight},         {"home", kKeyHome},   {"end", kKeyEnd},
-      {"pgup", kKeyPgUp},           {"pgdn", kKeyPgDn},   {"ins", kKeyIns},
-      {"del", kKeyDel},
+      {"enter", kKeyEnter},         {"esc", kKeyEsc},     {"tab", kKeyTab},   {"shifttab", kKeyShiftTab},
+      {"backspace", kKeyBackspace}, {"space", kKeySpace}, {"up", kKeyUp},     {"down", kKeyDown},
+      {"left", kKeyLeft},           {"right", kKeyRight}, {"home", kKeyHome}, {"end", kKeyEnd},
+      {"pgup", kKeyPgUp},           {"pgdn", kKeyPgDn},   {"ins", kKeyIns},   {"del", kKeyDel},
   };
   for (const auto& k : kNames)
     if (n == k.name) return k.code;
@@ -51,8 +48,7 @@ void ScriptedFrontEnd::push_keys(std::string_view names) {
     while (j < names.size() && names[j] != ' ') ++j;
     if (j > i) {
       const int code = key_from_name(names.substr(i, j - i));
-      if (code < 0)
-        throw std::invalid_argument("unknown key name: " + std::string(names.substr(i, j - i)));
+      if (code < 0) throw std::invalid_argument("unknown key name: " + std::string(names.substr(i, j - i)));
       keys_.push_back(code);
     }
     i = j;

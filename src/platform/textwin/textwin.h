@@ -34,8 +34,7 @@ void wn_boxchars(uint8_t ul, uint8_t ur, uint8_t h, uint8_t v, uint8_t ll, uint8
 // cell outside (rows row..row+height+1), or, on page 1000, no border and the
 // text area at row, col. nullptr when any part would be off the screen, the
 // size is not positive or kMaxWindows are open.
-Window* wn_create(int page, int row, int col, int width, int height, uint8_t text_attr,
-                  uint8_t border_attr);
+Window* wn_create(int page, int row, int col, int width, int height, uint8_t text_attr, uint8_t border_attr);
 // Puts back what the window covered. nullptr and unknown windows are ignored.
 void wn_close(Window* w);
 // A mark of the windows open now, and the closing, newest first, of every
@@ -97,30 +96,28 @@ constexpr int kFieldUp = kKeyUp;
 constexpr int kFieldDown = kKeyDown;
 
 // Text: any printable code page 437 character (32..126, 128..255).
-int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-             char fill, int width, std::string& buffer, std::string_view help = {},
-             std::string_view error = {});
+int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+             int width, std::string& buffer, std::string_view help = {}, std::string_view error = {});
 // Whole number: digits and a leading sign; width at most 6; the number must
 // also fit 16 bits.
-int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-            char fill, int16_t* target, int width, int lowest, int highest, std::string& buffer,
+int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+            int16_t* target, int width, int lowest, int highest, std::string& buffer,
             std::string_view help = {}, std::string_view error = {});
 // Decimal: digits, a leading sign and one point with at most `decimals` digits after it.
-int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-              char fill, float* target, int width, int decimals, double lowest, double highest,
-              std::string& buffer, std::string_view help = {}, std::string_view error = {});
+int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+              float* target, int width, int decimals, double lowest, double highest, std::string& buffer,
+              std::string_view help = {}, std::string_view error = {});
 
 // The same with a character buffer that holds at least width + 1 bytes; it
 // receives the blank-padded text and a terminating zero.
-int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-             char fill, int width, char* buffer, std::string_view help = {},
-             std::string_view error = {});
-int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-            char fill, int16_t* target, int width, int lowest, int highest, char* buffer,
-            std::string_view help = {}, std::string_view error = {});
-int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr,
-              char fill, float* target, int width, int decimals, double lowest, double highest,
-              char* buffer, std::string_view help = {}, std::string_view error = {});
+int wn_gtext(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+             int width, char* buffer, std::string_view help = {}, std::string_view error = {});
+int wn_gint(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+            int16_t* target, int width, int lowest, int highest, char* buffer, std::string_view help = {},
+            std::string_view error = {});
+int wn_gfloat(int mode, Window* w, int row, int col, std::string_view prompt, uint8_t field_attr, char fill,
+              float* target, int width, int decimals, double lowest, double highest, char* buffer,
+              std::string_view help = {}, std::string_view error = {});
 
 // Keys: scan code * 256 + character (0 for extended keys). kb_getkey shows
 // the screen and waits; kb_keywaiting tells without waiting. Without a front

@@ -25,8 +25,7 @@ Cell g_background[kScreenRows][kScreenCols];
 uint8_t g_box[6] = {218, 191, 196, 179, 192, 217};  // ul ur h v ll lr
 
 bool covers(const Window* w, int row, int col) {
-  return row >= w->top && row < w->top + w->outer_height && col >= w->left &&
-         col < w->left + w->outer_width;
+  return row >= w->top && row < w->top + w->outer_height && col >= w->left && col < w->left + w->outer_width;
 }
 
 Cell& own_cell(Window* w, int row, int col) {
@@ -136,14 +135,12 @@ void wn_boxchars(uint8_t ul, uint8_t ur, uint8_t h, uint8_t v, uint8_t ll, uint8
   g_box[5] = lr;
 }
 
-Window* wn_create(int page, int row, int col, int width, int height, uint8_t text_attr,
-                  uint8_t border_attr) {
+Window* wn_create(int page, int row, int col, int width, int height, uint8_t text_attr, uint8_t border_attr) {
   if (static_cast<int>(g_stack.size()) >= kMaxWindows) return nullptr;
   if (width < 1 || height < 1 || width > kScreenCols || height > kScreenRows) return nullptr;
   const bool bordered = page != kPageNoBorder;
   const int frame = bordered ? 2 : 0;
-  if (row < 0 || col < 0 || row + height + frame > kScreenRows ||
-      col + width + frame > kScreenCols)
+  if (row < 0 || col < 0 || row + height + frame > kScreenRows || col + width + frame > kScreenCols)
     return nullptr;
 
   auto* w = new Window;
@@ -202,8 +199,7 @@ void wn_titlea(Window* w, std::string_view text, uint8_t attr) {
   if (len > inner) return;
   const int start = w->left + 1 + (inner - len) / 2;
   for (int i = 0; i < len; ++i)
-    set_window_cell(w, w->top, start + i,
-                    Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), attr});
+    set_window_cell(w, w->top, start + i, Cell{static_cast<uint8_t>(text[static_cast<size_t>(i)]), attr});
   vid_changed();
 }
 

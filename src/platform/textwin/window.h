@@ -14,7 +14,7 @@ struct Window {
   uint8_t text_attr = 7, border_attr = 7;
   int cursor_row = 0, cursor_col = 0;  // the window cursor, in the text area
   bool sync = true;
-  uint64_t serial = 0;  // order of creation, for wn_close_since
+  uint64_t serial = 0;      // order of creation, for wn_close_since
   std::vector<Cell> cells;  // the window's own picture, outer rectangle, row by row
 };
 
