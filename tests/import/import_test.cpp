@@ -293,6 +293,10 @@ TEST_F(ImportTest, BadInputIsRefusedWholeWithItsLineAndEveryTableStaysByteIdenti
        heading + good + ud + ",2,N,-1\n",
        "3: count \"-1\" is not a whole number"},
       {"unknown condition", {"collection"}, heading + good + ud + ",2,Q,1\n", "3: unknown condition \"Q\""},
+      {"a line no checklist holds",
+       {"collection"},
+       heading + good + ud + ",2,N," + std::string(70000, '1') + "\n",
+       "3: the line is longer than 65,536 characters"},
       {"duplicate that disagrees",
        {"collection"},
        heading + good + ud + ",1,N,2\n",
@@ -417,6 +421,21 @@ TEST_F(ImportTest, ACollectionInUseIsRefusedWithTheHoldersProcessId) {
   program.stop();
   reliability::Snapshot after = snapshot(dir);
   EXPECT_TRUE(after == before);
+}
+
+// The program asks for a missing table and waits for a key; the tool has no
+// one to ask, so it ends the import with the question as its reason.
+TEST_F(ImportTest, AMissingTableEndsTheImportWithItsNameAndChangesNothing) {
+  const fs::path dir = sample("demo", true);
+  fs::remove(dir / "HKVAL1.DBF");
+  const reliability::Snapshot before = snapshot(dir);
+  const ToolRun r =
+      import_tool({"prices", file("p.csv", "Set,Card,Value\n1991-92 Upper Deck,1,2.00\n").string(), "--dir",
+                   dir.string()});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("HKVAL1.DBF"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
+  EXPECT_TRUE(snapshot(dir) == before);
 }
 
 // ---- set -------------------------------------------------------------------------

@@ -184,6 +184,35 @@ TEST_F(JournalTest, AFileThatIsNoJournalIsLeftAlone) {
   EXPECT_EQ(read(kReplaceJournalName), "something else\n");
 }
 
+// A journal comes with the collection's folder, which may have come from
+// elsewhere: a pair this code never writes (another name for the copy, a file
+// that is no table) is not acted on, committed or not, and nothing is touched.
+TEST_F(JournalTest, AJournalNamingOtherFilesTouchesNothing) {
+  write("precious", "keep");
+  write("precious.new", "theirs");
+  write("A.DBF.other", "theirs");
+  const struct {
+    const char* what;
+    std::string copy, target;
+  } cases[] = {
+      {"a copy that is not the target's", path("precious"), path("A.DBF")},
+      {"a file that is no table", path("precious.new"), path("precious")},
+      {"a copy under another suffix", path("A.DBF.other"), path("A.DBF")},
+  };
+  for (const auto& c : cases) {
+    for (const char* commit : {"", "COMMIT\n"}) {
+      write(kReplaceJournalName,
+            "TALLYHOUND REPLACE JOURNAL 1\nFILE\t" + c.copy + "\t" + c.target + "\n" + commit);
+      std::string why;
+      EXPECT_EQ(complete_replace_journal(path(kReplaceJournalName), &why), JournalOutcome::kFailed) << c.what;
+      EXPECT_EQ(read("precious"), "keep") << c.what;
+      EXPECT_EQ(read("precious.new"), "theirs") << c.what;
+      EXPECT_EQ(read("A.DBF"), "old a") << c.what;
+      EXPECT_EQ(read("A.DBF.other"), "theirs") << c.what;
+    }
+  }
+}
+
 // ---- numbers stored in bulk ------------------------------------------------------
 
 TEST_F(JournalTest, NumbersStoredInBulkChangeOnlyTheirFieldOfTheirRecords) {

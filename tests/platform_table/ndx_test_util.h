@@ -66,8 +66,9 @@ inline MemTable load_dbf(const std::string& path) {
   MemTable t;
   std::vector<uint8_t> b = read_file(path);
   if (b.size() < 32) return t;
-  uint32_t count = b[4] | b[5] << 8 | b[6] << 16 | static_cast<uint32_t>(b[7]) << 24;
-  size_t header = b[8] | b[9] << 8, reclen = b[10] | b[11] << 8;
+  auto byte = [&b](size_t i) { return static_cast<uint32_t>(b[i]); };
+  uint32_t count = byte(4) | byte(5) << 8 | byte(6) << 16 | byte(7) << 24;
+  size_t header = byte(8) | byte(9) << 8, reclen = byte(10) | byte(11) << 8;
   for (size_t at = 32; at + 32 <= header && b[at] != 0x0d; at += 32) {
     std::string name(reinterpret_cast<const char*>(&b[at]),
                      strnlen(reinterpret_cast<const char*>(&b[at]), 11));

@@ -99,6 +99,9 @@ CsvInput read_csv(std::string_view bytes) {
     return out;
   }
   csv_set_delim(&parser, static_cast<unsigned char>(out.separator));
+  // The parser grows a field's buffer by this much at a time; its default of
+  // 128 bytes makes a long field cost time in the square of its length.
+  csv_set_blk_size(&parser, 4096);
   Collect c;
   c.out = &out;
   // Fed a line at a time, so that each row knows the line it began on.
@@ -107,6 +110,14 @@ CsvInput read_csv(std::string_view bytes) {
     std::size_t end = bytes.find('\n', at);
     end = end == std::string_view::npos ? bytes.size() : end + 1;
     const std::string_view piece = bytes.substr(at, end - at);
+    // No card, name or value comes near this; a longer line is no checklist.
+    constexpr std::size_t kLongestLine = 64 * 1024;
+    if (piece.size() > kLongestLine) {
+      out.error_line = c.line;
+      out.error = "the line is longer than 65,536 characters";
+      csv_free(&parser);
+      return out;
+    }
     // A row begins on the first line with more than blanks after the last
     // row ended; a quoted line end keeps it open into the next lines.
     if (!c.row_open && piece.find_first_not_of(" \t\r\n") != std::string_view::npos) {

@@ -24,6 +24,7 @@
 
 #include "core/instance_lock.h"
 #include "core/money.h"
+#include "core/services.h"
 #include "editions/data_files.h"
 #include "editions/edition.h"
 #include "platform/dos/file_io.h"
@@ -106,9 +107,36 @@ bool read_file(int start_dir, const std::string& path, std::string* bytes) {
   return ok;
 }
 
+// The program's code asks the collector through the error box when a file is
+// missing or cannot be written, and waits for a key. The tool has nobody to
+// ask: the question ends the import instead, before anything is put in place
+// (the journal's destructor removes what was staged).
+struct ErrorBoxRefusal {
+  std::string text;
+};
+void refuse_at_error_box(const std::string& text) { throw ErrorBoxRefusal{text}; }
+
+int run_import_checked(int argc, char** argv);
+
 }  // namespace
 
 int run_import(int argc, char** argv) {
+  set_error_box_observer(refuse_at_error_box);
+  try {
+    const int status = run_import_checked(argc, argv);
+    set_error_box_observer(nullptr);
+    return status;
+  } catch (const ErrorBoxRefusal& refusal) {
+    set_error_box_observer(nullptr);
+    tbl_close_all();
+    std::fprintf(stderr, "talhnd-import: %s\ntalhnd-import: nothing was imported\n", refusal.text.c_str());
+    return 2;
+  }
+}
+
+namespace {
+
+int run_import_checked(int argc, char** argv) {
   if (argc < 2) return usage(stderr, 2);
   const std::string command = argv[1];
   if (command == "--help" || command == "-h") return usage(stdout, 0);
@@ -250,3 +278,5 @@ int run_import(int argc, char** argv) {
   tbl_close_all();
   return 0;
 }
+
+}  // namespace

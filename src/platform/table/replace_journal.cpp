@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -72,6 +73,22 @@ struct Parsed {
   std::vector<std::pair<std::string, std::string>> pairs;  // copy, target
 };
 
+// The journal is read from a folder that may have come from elsewhere (a
+// collection on removable media), so a pair is acted on only when it is one
+// this code writes: a table or index file and its copy beside it under the
+// same name with ".new" added. Any other pair could name a file of the user's
+// to delete or to overwrite.
+bool names_a_replacement(const std::string& copy, const std::string& target) {
+  if (target.empty() || copy != target + kCopySuffix) return false;
+  const std::size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string ext = base.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext == "DBF" || ext == "NDX" || ext == "CFG" || ext == "TOT";
+}
+
 // A journal that does not read as one is left alone: it is not ours to judge.
 bool parse_journal(const std::string& path, Parsed* out) {
   std::ifstream in(path, std::ios::binary);
@@ -86,7 +103,9 @@ bool parse_journal(const std::string& path, Parsed* out) {
     if (line.rfind("FILE\t", 0) != 0) return false;
     const std::size_t tab = line.find('\t', 5);
     if (tab == std::string::npos) return false;
-    out->pairs.emplace_back(line.substr(5, tab - 5), line.substr(tab + 1));
+    std::string copy = line.substr(5, tab - 5), target = line.substr(tab + 1);
+    if (!names_a_replacement(copy, target)) return false;
+    out->pairs.emplace_back(std::move(copy), std::move(target));
   }
   return true;
 }
@@ -194,7 +213,8 @@ JournalOutcome complete_replace_journal(const std::string& journal, std::string*
   if (!exists(journal)) return JournalOutcome::kNone;
   Parsed p;
   if (!parse_journal(journal, &p)) {
-    *why = journal + " is not a journal of this program; it is left as it is";
+    *why = journal +
+           " is not a journal of this program; it is left as it is. Move it away if no import was under way.";
     return JournalOutcome::kFailed;
   }
   for (const auto& [copy, target] : p.pairs) {
