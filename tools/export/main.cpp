@@ -26,6 +26,7 @@
 #include "platform/dos/program.h"
 #include "platform/table/table.h"
 #include "tools/export/collection_export.h"
+#include "tools/export/collection_place.h"
 
 namespace {
 
@@ -37,26 +38,6 @@ int usage(std::FILE* to, int status) {
                "4 basketball. Without --dir the collection is the current directory's, or the\n"
                "one the tallyhound command keeps (${XDG_DATA_HOME:-~/.local/share}/tallyhound).\n");
   return status;
-}
-
-// The directory the tallyhound launcher keeps the collection in, found as the
-// launcher finds it: XDG_DATA_HOME counts only when it is an absolute path.
-std::string launcher_collection() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tallyhound";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const struct passwd* pw = ::getpwuid(::getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : "";
-  }
-  return std::string(home) + "/.local/share/tallyhound";
-}
-
-// A collection directory holds the settings table all editions share, in
-// any letter case (tables copied from DOS media often arrive in lower case).
-bool holds_collection(const std::string& dir) {
-  struct stat st;
-  return ::stat(dos_find_case(dir + "/" + user_config_name()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void say_no_collection(const std::string& where) {

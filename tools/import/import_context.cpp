@@ -207,7 +207,8 @@ bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, s
     }
     tbl_close();
     for (int32_t c = 0; c < seg.count; ++c)
-      out->base[static_cast<size_t>(i + c)] = static_cast<int32_t>(whole_number(v[static_cast<size_t>(c)]));
+      out->base[static_cast<size_t>(i) + static_cast<size_t>(c)] =
+          static_cast<int32_t>(whole_number(v[static_cast<size_t>(c)]));
     i += seg.count;
   }
   const std::string qname = quantity_name(cx.drive, set.complete_sets, *cx.ed);
@@ -230,7 +231,7 @@ bool read_set_cards(ImportContext& cx, const CatalogEntry& set, SetCards* out, s
     }
     for (int32_t c = 0; c < n; ++c)
       for (int k = 0; k < 5; ++k)
-        out->counts[static_cast<size_t>(i + c)][static_cast<size_t>(k)] =
+        out->counts[static_cast<size_t>(i) + static_cast<size_t>(c)][static_cast<size_t>(k)] =
             static_cast<int8_t>(std::clamp<int64_t>(
                 whole_number(v[static_cast<size_t>(c) * 5 + static_cast<size_t>(k)]), -128, 127));
     i += seg.count;

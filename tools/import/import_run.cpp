@@ -31,6 +31,7 @@
 #include "platform/dos/program.h"
 #include "platform/table/replace_journal.h"
 #include "platform/table/table.h"
+#include "tools/export/collection_place.h"
 #include "tools/import/import_commands.h"
 
 namespace {
@@ -47,22 +48,6 @@ constexpr const char* kUsage =
 int usage(std::FILE* to, int status) {
   std::fputs(kUsage, to);
   return status;
-}
-
-std::string launcher_collection() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/tallyhound";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const struct passwd* pw = ::getpwuid(::getuid());
-    home = pw && pw->pw_dir ? pw->pw_dir : "";
-  }
-  return std::string(home) + "/.local/share/tallyhound";
-}
-
-bool holds_collection(const std::string& dir) {
-  struct stat st;
-  return ::stat(dos_find_case(dir + "/" + user_config_name()).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 const Edition* edition_named(const std::string& text) {
