@@ -221,9 +221,15 @@ int wait_key(const std::string& text, bool way_out) {
                                            : "       Esc-Return to the main menu or use drive C";
     wn_puts(hints, 0, 0, hint);
   }
-  const int key = show_error_box(text);
-  wn_close(hints);
-  return key;
+  // Closed however the box is left: a tool without a keyboard leaves it by
+  // throwing from the error-box observer.
+  struct CloseHints {
+    Window* w;
+    ~CloseHints() {
+      if (w) wn_close(w);
+    }
+  } close_hints{hints};
+  return show_error_box(text);
 }
 
 // After Esc: try again, or leave the screen (throws LeaveScreen).
