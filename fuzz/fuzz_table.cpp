@@ -69,14 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int rc = tbl_bottom(); rc == kTblOk && guard < 200000; rc = tbl_skip(-1), ++guard) walk_fields();
   read_in_bulk();
   tbl_go(tbl_reccount() > 0 ? 1 : 0);
+  // Any result is fine from here on: the writes are made for the crashes and
+  // sanitizer reports they might cause, and a damaged table may refuse them.
   if (fld_count() > 0) {
-    fld_replace(0, "fuzz");
-    fld_replace(fld_count() - 1, 12.5);
+    (void)fld_replace(0, "fuzz");
+    (void)fld_replace(fld_count() - 1, 12.5);
   }
-  tbl_write(tbl_recno());
+  (void)tbl_write(tbl_recno());
   tbl_go(0);
-  tbl_write(0);
-  if (tbl_reccount() > 1) tbl_remove_range(1, 1);
+  (void)tbl_write(0);
+  if (tbl_reccount() > 1) (void)tbl_remove_range(1, 1);
   tbl_close_all();
   return 0;
 }
