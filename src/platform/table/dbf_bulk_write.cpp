@@ -15,20 +15,6 @@ namespace {
 // Records read, changed and written back together, at most this many bytes at a time.
 constexpr int64_t kSpanBytes = 256 * 1024;
 
-bool stamp_date(Table& t) {
-  if (t.date_refreshed) return true;
-  std::vector<uint8_t> head(t.header);
-  dbf_stamp_date(head.data());
-  if (!std::equal(head.begin() + 1, head.begin() + 4, t.header.begin() + 1) &&
-      !file_pwrite(t.fd, head.data() + 1, 3, 1)) {
-    dbf_report(t, "the header's date was not updated: " + dbf_errno_text());
-    return false;
-  }
-  t.header = head;
-  t.date_refreshed = true;
-  return true;
-}
-
 }  // namespace
 
 int tbl_store_numbers(const int32_t* records, const double* values, int32_t n, int field) {
@@ -50,7 +36,7 @@ int tbl_store_numbers(const int32_t* records, const double* values, int32_t n, i
     }
   }
   if (n == 0) return 0;
-  if (!dbf_make_writable(*t) || !stamp_date(*t)) return 1;
+  if (!dbf_make_writable(*t) || !dbf_refresh_date(*t)) return 1;
   const FieldInfo& f = t->fields[static_cast<size_t>(field)];
   const int64_t len = t->rec_len;
   const int32_t span = static_cast<int32_t>(std::max<int64_t>(1, kSpanBytes / len));

@@ -96,6 +96,9 @@ struct Table {
 // The selected table, or nullptr.
 Table* dbf_selected();
 void dbf_report(const Table& t, const std::string& what);
+// Dates the header with today before the first record write of an opening
+// (the write itself only when the date differs); false after reporting.
+bool dbf_refresh_date(Table& t);
 void dbf_report_name(const std::string& dos_name, const std::string& what);
 void dbf_report_text(const std::string& message);  // already names its file
 // The reason of the latest failed file call, for a message.

@@ -448,13 +448,11 @@ int32_t tbl_reccount() {
 
 // ---- writing --------------------------------------------------------------
 
-namespace {
-
 // dBASE dates a table's header with the day it was last written, and other
 // xBase tools show or use that date: the first record write after opening
 // brings it up to date (writing it only when it is not today's already);
 // later writes of the same opening leave the header alone.
-bool refresh_date(Table& t) {
+bool dbf_refresh_date(Table& t) {
   if (t.date_refreshed) return true;
   std::vector<uint8_t> head(t.header);
   dbf_stamp_date(head.data());
@@ -468,8 +466,10 @@ bool refresh_date(Table& t) {
   return true;
 }
 
+namespace {
+
 int rewrite(Table& t, int32_t recno) {
-  if (!refresh_date(t)) return 1;
+  if (!dbf_refresh_date(t)) return 1;
   std::vector<uint8_t> old;
   if (!t.indexes.empty()) {
     const uint8_t* raw = dbf_read_record(t, recno);
@@ -538,7 +538,7 @@ int set_flag(int32_t recno, uint8_t flag) {
     dbf_report(*t, "there is no record " + std::to_string(recno) + " to mark");
     return 1;
   }
-  if (!writable(*t) || !refresh_date(*t)) return 1;
+  if (!writable(*t) || !dbf_refresh_date(*t)) return 1;
   dbf_drop_cache(*t);
   if (!file_pwrite(t->fd, &flag, 1, dbf_record_offset(*t, recno))) {
     dbf_report(*t, "record " + std::to_string(recno) + " was not marked: " + dbf_errno_text());
