@@ -75,9 +75,9 @@ void load_user_config() {
     settings.DATADIR = std::string(1, static_cast<char>('A' + current_drive()));
 }
 
-void load_edition_config() {
-  name_buffer = edition_config_name();
-  open_or_end(name_buffer);
+}  // namespace
+
+void read_settings_record() {
   // Every field is looked up before the record is read, so a missing one is
   // reported before anything is taken from the table.
   for (int k = 0; k < 3; ++k) {
@@ -106,6 +106,14 @@ void load_edition_config() {
   s.SORTORDER = to_int16(number("SORTORDER"));
   s.PERSORT = to_int16(number("PERSORT"));
   s.item_noun = item_noun_for(s.VALFILE[0]);
+}
+
+namespace {
+
+void load_edition_config() {
+  name_buffer = edition_config_name();
+  open_or_end(name_buffer);
+  read_settings_record();
 }
 
 void allocate_card_table() {

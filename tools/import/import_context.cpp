@@ -7,6 +7,7 @@
 #include "cards/card_table.h"
 #include "core/money.h"
 #include "core/settings.h"
+#include "core/start_up.h"
 #include "editions/data_files.h"
 #include "editions/football_quantity_layout.h"
 #include "platform/dos/file_io.h"
@@ -14,26 +15,9 @@
 
 namespace {
 
-const char* const kValfile[3] = {"VALFILE1", "VALFILE2", "VALFILE3"};
-const char* const kBegNo[3] = {"BEG_NO1", "BEG_NO2", "BEG_NO3"};
-const char* const kBegCards[3] = {"BEG_CARDS1", "BEG_CARDS2", "BEG_CARDS3"};
-const char* const kNoCards[3] = {"NO_CARDS1", "NO_CARDS2", "NO_CARDS3"};
-
-double number(const char* field) {
-  const int f = fld_ref(field);
-  return f >= 0 ? fld_double(f) : 0;
-}
-
 std::string text(const char* field) {
   const int f = fld_ref(field);
   return f >= 0 ? fld_str(f) : std::string();
-}
-
-int16_t as_int16(double v) {
-  const double t = std::trunc(v);
-  if (!(t >= -32768)) return -32768;
-  if (t > 32767) return 32767;
-  return static_cast<int16_t>(t);
 }
 
 }  // namespace
@@ -69,24 +53,10 @@ bool load_program_settings(ImportContext& cx, std::string* why) {
     *why = "cannot open " + edition_config_name(ed);
     return false;
   }
-  tbl_go(1);
+  // The program's own reading, so that the tool sees the work file and the
+  // lengths exactly as the program does.
+  read_settings_record();
   Settings& s = settings;
-  s.FILENAME = trim_blanks(text("FILENAME"));
-  s.FIRSTCARD = as_int16(number("FIRSTCARD"));
-  for (int k = 0; k < 3; ++k) {
-    s.VALFILE[k] = text(kValfile[k]);
-    s.BEG_NO[k] = number(kBegNo[k]);
-    s.BEG_CARDS[k] = number(kBegCards[k]);
-    s.NO_CARDS[k] = number(kNoCards[k]);
-  }
-  s.PCTVAL = as_int16(number("PCTVAL"));
-  s.CARDSSIZE = number("CARDSSIZE");
-  s.CARDCSIZE = as_int16(number("CARDCSIZE"));
-  s.MAXCARDS = as_int16(number("MAXCARDS"));
-  s.YEAR = as_int16(number("YEAR"));
-  s.SORTORDER = as_int16(number("SORTORDER"));
-  s.PERSORT = as_int16(number("PERSORT"));
-  s.item_noun = !s.VALFILE[0].empty() && s.VALFILE[0][0] == 'C' ? " SET" : "CARD";
   tbl_close();
   if (s.MAXCARDS < 2) {
     *why = "MAXCARDS in " + edition_config_name(ed) + " is " + std::to_string(s.MAXCARDS) +
