@@ -40,14 +40,14 @@ ssize_t counting_pwrite(int fd, const void* buf, size_t count, off_t offset) {
 }
 
 void use_set(const SampleSet& s) {
-  settings.FILENAME = s.name;
-  settings.FIRSTCARD = static_cast<int16_t>(s.first_card);
+  settings.work.FILENAME = s.name;
+  settings.work.FIRSTCARD = static_cast<int16_t>(s.first_card);
   for (int k = 0; k < 3; ++k) {
     const SampleSegment& g = s.seg[static_cast<std::size_t>(k)];
-    settings.VALFILE[k] = std::string(1, g.letter);
-    settings.BEG_NO[k] = g.beg;
-    settings.BEG_CARDS[k] = g.beg_card;
-    settings.NO_CARDS[k] = g.count;
+    settings.work.VALFILE[k] = std::string(1, g.letter);
+    settings.work.BEG_NO[k] = g.beg;
+    settings.work.BEG_CARDS[k] = g.beg_card;
+    settings.work.NO_CARDS[k] = g.count;
   }
 }
 

@@ -34,12 +34,12 @@ int main() {
   bench::report_to_file("CHECK   ");
   // One set over the first 1,723 value and quantity records of the demo
   // collection: real names, values and counts.
-  settings.FILENAME = "BENCHMARK SET";
-  settings.FIRSTCARD = 1;
-  settings.VALFILE[0] = "1";
-  settings.BEG_NO[0] = 1;
-  settings.BEG_CARDS[0] = 1;
-  settings.NO_CARDS[0] = cards;
+  settings.work.FILENAME = "BENCHMARK SET";
+  settings.work.FIRSTCARD = 1;
+  settings.work.VALFILE[0] = "1";
+  settings.work.BEG_NO[0] = 1;
+  settings.work.BEG_CARDS[0] = 1;
+  settings.work.NO_CARDS[0] = cards;
   settings.item_noun = "CARD";
   settings.MAXCARDS = cards + 1;
   card_table.entries = std::make_unique<CardEntry[]>(static_cast<std::size_t>(settings.MAXCARDS));

@@ -81,7 +81,7 @@ Figures measure(const fs::path& dir) {
   fs::current_path(dir);
   ScriptedSession session;
   bench::report_to_file("PLAYERS ");
-  settings.VALFILE[0] = "1";
+  settings.work.VALFILE[0] = "1";
   bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
   settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
   tbl_close();

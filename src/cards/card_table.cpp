@@ -266,7 +266,7 @@ int64_t card_value(int32_t base_value, const int8_t quantity[5]) {
 int64_t card_value(const CardEntry& e) { return card_value(e.base_value, e.quantity); }
 
 void find_set_record() {
-  const std::string_view wanted = settings.FILENAME;
+  const std::string_view wanted = settings.work.FILENAME;
   int field = fld_ref("FILENAME");
   // The stored name is blank-padded; a record matches when it is the work
   // file's name followed by blanks alone.

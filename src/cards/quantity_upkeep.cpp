@@ -170,7 +170,9 @@ void change_football_layout(char drive) {
 
 }  // namespace
 
-bool work_file_is_complete_sets() { return !settings.VALFILE[0].empty() && settings.VALFILE[0][0] == 'C'; }
+bool work_file_is_complete_sets() {
+  return !settings.work.VALFILE[0].empty() && settings.work.VALFILE[0][0] == 'C';
+}
 
 void append_blank_records(int32_t last) {
   if (tbl_reccount() >= last) return;

@@ -163,12 +163,12 @@ std::string set_refusal(const SetRecord& set, SetLimits& limits) {
 
 SetRecord work_file_set() {
   SetRecord set;
-  set.name = settings.FILENAME;
-  set.first_card = settings.FIRSTCARD;
+  set.name = settings.work.FILENAME;
+  set.first_card = settings.work.FIRSTCARD;
   for (int k = 0; k < 3; ++k) {
-    const std::string& v = settings.VALFILE[k];
-    set.stored[k] = StoredSegment{v.empty() ? ' ' : v[0], settings.BEG_NO[k], settings.BEG_CARDS[k],
-                                  settings.NO_CARDS[k]};
+    const std::string& v = settings.work.VALFILE[k];
+    set.stored[k] = StoredSegment{v.empty() ? ' ' : v[0], settings.work.BEG_NO[k], settings.work.BEG_CARDS[k],
+                                  settings.work.NO_CARDS[k]};
   }
   return set;
 }
@@ -206,16 +206,16 @@ SetRecord catalogue_set(const SetRecordFields& f, bool with_name) {
 
 void load_work_file_from_record(const SetRecordFields& f) {
   // Into the settings' own strings, which keep their room from set to set.
-  std::string& name = settings.FILENAME;
+  std::string& name = settings.work.FILENAME;
   fld_get(f.name, &name);
   const std::size_t end = name.find_last_not_of(' ');
   name.resize(end == std::string::npos ? (name.empty() ? 0 : 1) : end + 1);
-  settings.FIRSTCARD = to_int16(fld_double(f.firstcard));
+  settings.work.FIRSTCARD = to_int16(fld_double(f.firstcard));
   for (int k = 0; k < 3; ++k) {
-    fld_get(f.valfil[k], &settings.VALFILE[k]);
-    settings.BEG_NO[k] = fld_double(f.beg[k]);
-    settings.BEG_CARDS[k] = fld_double(f.begcrd[k]);
-    settings.NO_CARDS[k] = fld_double(f.nocard[k]);
+    fld_get(f.valfil[k], &settings.work.VALFILE[k]);
+    settings.work.BEG_NO[k] = fld_double(f.beg[k]);
+    settings.work.BEG_CARDS[k] = fld_double(f.begcrd[k]);
+    settings.work.NO_CARDS[k] = fld_double(f.nocard[k]);
   }
-  settings.item_noun = item_noun_for(settings.VALFILE[0]);
+  settings.item_noun = item_noun_for(settings.work.VALFILE[0]);
 }

@@ -133,11 +133,11 @@ std::string title_line(int edition_number, int year, int* column) {
 
 void show_work_file_name() {
   if (!workfile_box) return;
-  int len = static_cast<int>(settings.FILENAME.size());
+  int len = static_cast<int>(settings.work.FILENAME.size());
   // A name wider than the box starts at its left edge and is cut at its right.
   int col = 13 - (len + 1) / 2;
   if (col < 0) col = 0;
-  wn_puts(workfile_box, 2, col, settings.FILENAME);
+  wn_puts(workfile_box, 2, col, settings.work.FILENAME);
 }
 
 void draw_main_header() {

@@ -18,7 +18,11 @@ struct WorkFile {
 
 // Every configuration value in memory. Texts are held as the tables store
 // them, blank padding included, unless noted.
-struct Settings : WorkFile {
+struct Settings {
+  // The set the collector works on. A whole member, so that a walk over the
+  // catalogue (the update, reports of several sets) can keep it and put it
+  // back in one assignment.
+  WorkFile work;
   // From the user configuration TALHND.CFG, shared by all editions.
   std::string PRINTER;  // LPT1..LPT3, COM1..COM3, FILE or SCRN
   std::string DATADIR;  // the data drive letter

@@ -90,13 +90,13 @@ void read_settings_record() {
   tbl_go(1);
   auto number = [](const char* name) { return fld_double(fld_ref(name)); };
   Settings& s = settings;
-  s.FILENAME = trim_right(fld_str(fld_ref("FILENAME")));
-  s.FIRSTCARD = to_int16(number("FIRSTCARD"));
+  s.work.FILENAME = trim_right(fld_str(fld_ref("FILENAME")));
+  s.work.FIRSTCARD = to_int16(number("FIRSTCARD"));
   for (int k = 0; k < 3; ++k) {
-    s.VALFILE[k] = fld_str(fld_ref(kValfile[k]));
-    s.BEG_NO[k] = number(kBegNo[k]);
-    s.BEG_CARDS[k] = number(kBegCards[k]);
-    s.NO_CARDS[k] = number(kNoCards[k]);
+    s.work.VALFILE[k] = fld_str(fld_ref(kValfile[k]));
+    s.work.BEG_NO[k] = number(kBegNo[k]);
+    s.work.BEG_CARDS[k] = number(kBegCards[k]);
+    s.work.NO_CARDS[k] = number(kNoCards[k]);
   }
   s.PCTVAL = to_int16(number("PCTVAL"));
   s.CARDSSIZE = number("CARDSSIZE");
@@ -105,7 +105,7 @@ void read_settings_record() {
   s.YEAR = to_int16(number("YEAR"));
   s.SORTORDER = to_int16(number("SORTORDER"));
   s.PERSORT = to_int16(number("PERSORT"));
-  s.item_noun = item_noun_for(s.VALFILE[0]);
+  s.item_noun = item_noun_for(s.work.VALFILE[0]);
 }
 
 namespace {
@@ -205,13 +205,13 @@ void save_settings() {
 
   open_or_end(edition_config_name());
   const Settings& s = settings;
-  store_text("FILENAME", s.FILENAME);
-  store_number("FIRSTCARD", s.FIRSTCARD);
+  store_text("FILENAME", s.work.FILENAME);
+  store_number("FIRSTCARD", s.work.FIRSTCARD);
   for (int k = 0; k < 3; ++k) {
-    store_text(kValfile[k], s.VALFILE[k]);
-    store_set_number(kBegNo[k], s.BEG_NO[k]);
-    store_set_number(kBegCards[k], s.BEG_CARDS[k]);
-    store_set_number(kNoCards[k], s.NO_CARDS[k]);
+    store_text(kValfile[k], s.work.VALFILE[k]);
+    store_set_number(kBegNo[k], s.work.BEG_NO[k]);
+    store_set_number(kBegCards[k], s.work.BEG_CARDS[k]);
+    store_set_number(kNoCards[k], s.work.NO_CARDS[k]);
   }
   store_number("PCTVAL", s.PCTVAL);
   store_number("CARDSSIZE", s.CARDSSIZE);

@@ -28,7 +28,7 @@ void draw_entry_page() {
   int filled = 0;
   for (int card = entry.first_index; card <= n && filled < kEntryRows; ++card, ++filled) {
     EntryLine& line = entry.lines[filled];
-    std::snprintf(line.number, sizeof line.number, "%5d", settings.FIRSTCARD + card - 1);
+    std::snprintf(line.number, sizeof line.number, "%5d", settings.work.FIRSTCARD + card - 1);
     std::snprintf(line.name, sizeof line.name, "%s", card_table[card].display_name);
     entry.row = filled;
     entry.current_card = card;

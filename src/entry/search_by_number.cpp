@@ -61,7 +61,7 @@ void search_by_number() {
     return;
   }
   long n = 0;
-  const long first = settings.FIRSTCARD;
+  const long first = settings.work.FIRSTCARD;
   const long last = first + set_card_count() - 1;
   if (leading_number(text, &n) && n >= first && n <= last) {
     show_entry_card(static_cast<int>(n - first) + 1);

@@ -396,7 +396,7 @@ void update_regular_set(Walk& w, const SetSegment* seg, int used, bool due) {
     clear_stale_totals(w);
     return;
   }
-  if (due) show_set_line(settings.FILENAME, " values...    ");
+  if (due) show_set_line(settings.work.FILENAME, " values...    ");
   const int64_t cents = price_segments(w.values, seg, used, b);
   store_totals(w, static_cast<double>(cents), static_cast<double>(copies));
 }
@@ -425,7 +425,7 @@ void update_set(Walk& w, int64_t k) {
   load_work_file_from_record(w.fields.set);
   if (due) {
     ++update_run.progress_draws;
-    show_set_line(settings.FILENAME, " quantities...");
+    show_set_line(settings.work.FILENAME, " quantities...");
     draw_bar(k, w.progress.total);
   }
   int64_t copies = 0;
@@ -445,7 +445,7 @@ void update_set(Walk& w, int64_t k) {
     return;
   }
   if (copies > 0) {
-    if (due) show_set_line(settings.FILENAME, " values...    ");
+    if (due) show_set_line(settings.work.FILENAME, " values...    ");
     read_values(w.values, seg, used);
     store_totals(w, set_totals().value, static_cast<double>(copies));
   } else {
@@ -477,15 +477,15 @@ void update_all_data_files() {
   // The walk loads every catalogue record into the work-file settings; the
   // collector's own work file comes back afterwards, so that the settings
   // saved at exit still describe the set he chose.
-  const WorkFile chosen = settings;
+  const WorkFile chosen = settings.work;
   close_main_header();
   open_progress_window(kProgressWidth, kProgressColumn);
   show_progress(" Reading PERSONAL FILE...");
   store_personal_totals(total_personal_file());
   update_catalog();
   close_progress_window();
-  static_cast<WorkFile&>(settings) = chosen;
-  settings.item_noun = item_noun_for(settings.VALFILE[0]);
+  settings.work = chosen;
+  settings.item_noun = item_noun_for(settings.work.VALFILE[0]);
   draw_main_header();
   if (update_run.sets_refused > 0) {
     std::string text = update_run.first_refused + " The set keeps its old totals.";

@@ -26,7 +26,7 @@ bool begin_set_report(const char* title_after_name) {
   if (load_set_cards() != 0) return false;
   show_progress("  Printing report...        ");
   report_begin();
-  std::string title = settings.FILENAME + title_after_name;
+  std::string title = settings.work.FILENAME + title_after_name;
   if (title.size() > kTitleRoom) title.resize(kTitleRoom);
   report_printf("%s", centred_title(title).c_str());
   return true;
@@ -38,7 +38,7 @@ void two_empty_lines() {
   report_printf("\n");
 }
 
-int card_number(int i) { return settings.FIRSTCARD + i - 1; }
+int card_number(int i) { return settings.work.FIRSTCARD + i - 1; }
 
 int copies_of(const CardEntry& e) {
   int copies = 0;

@@ -76,7 +76,7 @@ void run_detail_for_work_file(int report) {
 
 void run_detail_for_selected_sets(int report) {
   select_card_sets();
-  const WorkFile kept_work_file = settings;
+  const WorkFile kept_work_file = settings.work;
   const std::string kept_noun = settings.item_noun;
 
   name_buffer = catalog_name();
@@ -104,7 +104,7 @@ void run_detail_for_selected_sets(int report) {
 
   tbl_select(catalog);
   tbl_close();
-  static_cast<WorkFile&>(settings) = kept_work_file;
+  settings.work = kept_work_file;
   settings.item_noun = kept_noun;
   draw_main_header();
 }

@@ -30,18 +30,18 @@ class CardTableTest : public ProgramDirTest {
     settings.DATADIR = "C";
     settings.CARDSSIZE = 40;
     settings.CARDCSIZE = 5;
-    settings.FILENAME = "1990 Score";
-    settings.FIRSTCARD = 1;
+    settings.work.FILENAME = "1990 Score";
+    settings.work.FIRSTCARD = 1;
   }
   void TearDown() override {
     close_progress_window();
     ProgramDirTest::TearDown();
   }
   void segment(int k, const char* letter, int beg, int begcards, int count) {
-    settings.VALFILE[k] = letter;
-    settings.BEG_NO[k] = beg;
-    settings.BEG_CARDS[k] = begcards;
-    settings.NO_CARDS[k] = count;
+    settings.work.VALFILE[k] = letter;
+    settings.work.BEG_NO[k] = beg;
+    settings.work.BEG_CARDS[k] = begcards;
+    settings.work.NO_CARDS[k] = count;
   }
   // Value record r: player r, base 10 * r; name record p: "F<p> L<p>";
   // quantity record r: good = r % 10.
@@ -177,7 +177,7 @@ TEST_F(CardTableTest, NamesComeFromTheNameTableByPlayerNumber) {
 }
 
 TEST_F(CardTableTest, TotalsRoundEachOneCopyValueBeforeMultiplying) {
-  settings.NO_CARDS[0] = 3;
+  settings.work.NO_CARDS[0] = 3;
   card_table[1] = CardEntry{100, {1, 0, 0, 0, 2}, ""};  // 18 + 2 * 235
   card_table[2] = CardEntry{50, {0, 0, 2, 0, 0}, ""};   // 53.5 rounds to 54, twice
   card_table[3] = CardEntry{999, {0, 0, 0, 0, 0}, ""};  // owns nothing
@@ -185,7 +185,7 @@ TEST_F(CardTableTest, TotalsRoundEachOneCopyValueBeforeMultiplying) {
   SetTotals t = set_totals();
   EXPECT_EQ(t.copies, 5);
   EXPECT_EQ(t.value, 488 + 108);
-  settings.NO_CARDS[0] = 1;
+  settings.work.NO_CARDS[0] = 1;
   EXPECT_EQ(set_totals().copies, 3);
   EXPECT_EQ(set_totals().value, 488);
 }
@@ -204,7 +204,7 @@ TEST_F(CardTableTest, NegativeCountsCountAsCopiesButAddNoValue) {
       {CardEntry{200, {-128, 2, 0, 0, 1}, ""}, -125, 2 * 142 + 470},
   };
   for (const auto& c : cases) {
-    settings.NO_CARDS[0] = 1;
+    settings.work.NO_CARDS[0] = 1;
     card_table[1] = c.card;
     const SetTotals t = set_totals();
     EXPECT_EQ(t.copies, c.copies) << c.cents;

@@ -164,7 +164,7 @@ TEST_F(SelectWorkFileTest, OrderKeysChangeSortOrderEvenOnEsc) {
     start(40, 1);
     EXPECT_TRUE(run(std::string(c.keys) + " Esc")) << c.keys;
     EXPECT_EQ(settings.SORTORDER, c.order) << c.keys;
-    EXPECT_EQ(settings.FILENAME, "Old Set");
+    EXPECT_EQ(settings.work.FILENAME, "Old Set");
     EXPECT_EQ(session_->text(9, 51 + 9, 7), "Old Set");  // the work-file box is back
     // The next visit lists the sets in the order last chosen.
     EXPECT_FALSE(run(""));
@@ -186,14 +186,14 @@ TEST_F(SelectWorkFileTest, EnterCopiesTheChosenSetIntoTheWorkFile) {
   start(40);
   std::vector<CatalogRow> rows = numbered_sets(40);
   EXPECT_TRUE(run("PgDn Down Down Enter"));  // Set 18
-  EXPECT_EQ(settings.FILENAME, "Set 18");
-  EXPECT_EQ(settings.FIRSTCARD, 18);
-  EXPECT_EQ(settings.VALFILE[0], "1");
-  EXPECT_EQ(settings.VALFILE[1], " ");
-  EXPECT_EQ(settings.BEG_NO[0], 180);
-  EXPECT_EQ(settings.BEG_CARDS[0], 180);
-  EXPECT_EQ(settings.NO_CARDS[0], 18);
-  EXPECT_EQ(settings.NO_CARDS[1], 0);
+  EXPECT_EQ(settings.work.FILENAME, "Set 18");
+  EXPECT_EQ(settings.work.FIRSTCARD, 18);
+  EXPECT_EQ(settings.work.VALFILE[0], "1");
+  EXPECT_EQ(settings.work.VALFILE[1], " ");
+  EXPECT_EQ(settings.work.BEG_NO[0], 180);
+  EXPECT_EQ(settings.work.BEG_CARDS[0], 180);
+  EXPECT_EQ(settings.work.NO_CARDS[0], 18);
+  EXPECT_EQ(settings.work.NO_CARDS[1], 0);
   EXPECT_EQ(settings.item_noun, "CARD");
   EXPECT_EQ(settings.SORTORDER, 2);
   // Shown in the work-file box at once; the configuration table keeps the old one.
@@ -221,14 +221,14 @@ TEST_F(SelectWorkFileTest, ChoosingTheCompleteSetsEntryFromTheMainMenu) {
   set_menu_action(1, select_work_file);
   push_script(session_.fe(), "Enter Enter");
   EXPECT_THROW(main_menu(), ScriptExhausted);
-  EXPECT_EQ(settings.FILENAME, "Complete Sets");
+  EXPECT_EQ(settings.work.FILENAME, "Complete Sets");
   EXPECT_EQ(settings.item_noun, " SET");
   // The menu blanks the old name and centres the new one.
   EXPECT_EQ(session_->text(9, 52, 24), "     Complete Sets      ");
   // Back to a regular set.
   push_script(session_.fe(), "Enter Down Enter");
   EXPECT_THROW(main_menu(), ScriptExhausted);
-  EXPECT_EQ(settings.FILENAME, "Set 01");
+  EXPECT_EQ(settings.work.FILENAME, "Set 01");
   EXPECT_EQ(settings.item_noun, "CARD");
 }
 

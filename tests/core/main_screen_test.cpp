@@ -132,7 +132,7 @@ TEST_F(MainScreenTest, InstalledScreenRunsAndWorkFileNameIsRedrawn) {
   calls = 0;
   set_menu_action(1, [] {
     ++calls;
-    settings.FILENAME = "1990-91 Pro Set";
+    settings.work.FILENAME = "1990-91 Pro Set";
   });
   run_menu("Enter");
   set_menu_action(1, nullptr);

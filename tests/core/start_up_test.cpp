@@ -31,8 +31,8 @@ TEST_F(StartUpTest, SettingsComeFromBothTables) {
   EXPECT_FLOAT_EQ(settings.FSDOLLARS, 1.0f);
   EXPECT_EQ(settings.PRTFILE, "REPORT  ");  // texts as stored, blanks included
   EXPECT_EQ(settings.FF, "Y");
-  EXPECT_EQ(settings.FILENAME, "Q");  // trailing blanks removed
-  EXPECT_EQ(settings.NO_CARDS[0], 396);
+  EXPECT_EQ(settings.work.FILENAME, "Q");  // trailing blanks removed
+  EXPECT_EQ(settings.work.NO_CARDS[0], 396);
   EXPECT_EQ(settings.MAXCARDS, 1724);
   EXPECT_EQ(settings.item_noun, "CARD");
   ASSERT_NE(card_table.entries, nullptr);
@@ -71,9 +71,9 @@ TEST_F(StartUpTest, SaveWritesBothTablesFromMemory) {
   settings.PRINTER = "FILE";
   settings.FF = "N";
   settings.FSDOLLARS = 2.5f;
-  settings.FILENAME = "1990-91 Upper Deck";
-  settings.VALFILE[1] = "1";
-  settings.NO_CARDS[1] = 100;
+  settings.work.FILENAME = "1990-91 Upper Deck";
+  settings.work.VALFILE[1] = "1";
+  settings.work.NO_CARDS[1] = 100;
   settings.SORTORDER = 3;
   // Something else in the edition record on disk must not survive: the record
   // is written entirely from memory.

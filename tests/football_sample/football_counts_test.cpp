@@ -112,16 +112,16 @@ class FootballCountsTest : public ReportDirTest {
       tbl_go(r);
       if (rtrim(fld_str(fld_ref("FILENAME"))) != name) continue;
       found = true;
-      settings.FILENAME = name;
-      settings.FIRSTCARD = static_cast<int16_t>(fld_double(fld_ref("FIRSTCARD")));
+      settings.work.FILENAME = name;
+      settings.work.FIRSTCARD = static_cast<int16_t>(fld_double(fld_ref("FIRSTCARD")));
       for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
-        settings.VALFILE[k] = fld_str(fld_ref("SETVALFIL" + n));
-        settings.BEG_NO[k] = fld_double(fld_ref("SETBEG" + n));
-        settings.BEG_CARDS[k] = fld_double(fld_ref("SETBEGCRD" + n));
-        settings.NO_CARDS[k] = fld_double(fld_ref("SETNOCARD" + n));
+        settings.work.VALFILE[k] = fld_str(fld_ref("SETVALFIL" + n));
+        settings.work.BEG_NO[k] = fld_double(fld_ref("SETBEG" + n));
+        settings.work.BEG_CARDS[k] = fld_double(fld_ref("SETBEGCRD" + n));
+        settings.work.NO_CARDS[k] = fld_double(fld_ref("SETNOCARD" + n));
       }
-      settings.item_noun = item_noun_for(settings.VALFILE[0]);
+      settings.item_noun = item_noun_for(settings.work.VALFILE[0]);
     }
     tbl_close();
     ASSERT_TRUE(found) << name;
@@ -136,7 +136,7 @@ class FootballCountsTest : public ReportDirTest {
     for (int i = 1; i <= set_card_count(); ++i) {
       Counts c{};
       for (int k = 0; k < 5; ++k) c[static_cast<std::size_t>(k)] = card_table[i].quantity[k];
-      out[settings.FIRSTCARD + i - 1] = c;
+      out[settings.work.FIRSTCARD + i - 1] = c;
     }
     return out;
   }

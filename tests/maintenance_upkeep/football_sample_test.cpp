@@ -24,7 +24,7 @@ class FootballSampleTest : public ProgramDirTest {
     ASSERT_TRUE(build_sample(src, football_, {1, true}, &sample_, &why)) << why;
     ASSERT_TRUE(write_sample(sample_, ".", &why)) << why;
     settings.DATADIR = "C";
-    settings.VALFILE[0] = "1";
+    settings.work.VALFILE[0] = "1";
     ASSERT_GE(tbl_open(edition_config_name(football_)), 0);
     settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
     tbl_close();

@@ -122,7 +122,7 @@ class FixQuantityTest : public ProgramDirTest {
   void SetUp() override {
     ProgramDirTest::SetUp();
     settings.DATADIR = "C";
-    settings.VALFILE[0] = "1";
+    settings.work.VALFILE[0] = "1";
     settings.CARDSSIZE = 12;
     settings.CARDCSIZE = 4;
   }
@@ -153,7 +153,7 @@ TEST_F(FixQuantityTest, PadsToTheRequiredLength) {
   };
   for (const auto& c : cases) {
     for (const char* work_file : {"1", "C"}) {
-      settings.VALFILE[0] = work_file;
+      settings.work.VALFILE[0] = work_file;
       std::vector<Counts5> rows(static_cast<std::size_t>(c.records), Counts5{1, 0, 0, 0, 0});
       write_quantities("HKCARDS.DBF", rows);
       open_and_fix("HKCARDS.DBF", current_edition(), c.complete_sets);
@@ -232,7 +232,7 @@ TEST_F(FixQuantityTest, LayoutChangeRunsOnlyForOldFootballTables) {
   } cases[] = {{3, false, 21700}, {1, false, 21700}, {2, true, 21700}, {2, false, 18495}, {2, false, 25135}};
   for (const auto& c : cases) {
     for (const char* work_file : {"1", "C"}) {
-      settings.VALFILE[0] = work_file;
+      settings.work.VALFILE[0] = work_file;
       settings.CARDSSIZE = c.records + 2;
       settings.CARDCSIZE = static_cast<int16_t>(c.records + 2 > 32767 ? 32767 : c.records + 2);
       write_tagged("HKCARDS.DBF", c.records);
@@ -253,7 +253,7 @@ TEST_F(FixQuantityTest, LayoutChangeRunsOnlyForOldFootballTables) {
 // the complete-sets entry: the player reports open it so.
 TEST_F(FixQuantityTest, FootballLayoutChangesWhateverTheWorkFile) {
   const Edition& football = *find_edition(2);
-  settings.VALFILE[0] = "C";
+  settings.work.VALFILE[0] = "C";
   settings.CARDSSIZE = 25200;
   write_tagged("HKCARDS.DBF", 21700);
   open_and_fix("HKCARDS.DBF", football, false);

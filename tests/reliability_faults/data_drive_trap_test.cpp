@@ -90,7 +90,7 @@ class DataDriveTrapTest : public ::testing::Test {
     tbl_close_all();
     const std::string name = "HKCARDS.DBF";
     if (tbl_open(name) < 0) return "cannot open";
-    tbl_go(static_cast<int32_t>(settings.BEG_CARDS[0]));
+    tbl_go(static_cast<int32_t>(settings.work.BEG_CARDS[0]));
     std::string s;
     for (const char* f : {"GOOD", "VERY_GOOD", "EXCELLENT", "NEAR_MINT", "MINT"})
       s += fld_str(fld_ref(f)) + "|";

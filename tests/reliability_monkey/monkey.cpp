@@ -130,7 +130,7 @@ std::string trimmed(const std::string& s) {
 // Each screen is wrapped so that the parent learns which screens were left
 // normally and which one the keys ran out in, with the work file of the time.
 void tracked(int k, const ScreenAction& real) {
-  std::string file = trimmed(settings.FILENAME);
+  std::string file = trimmed(settings.work.FILENAME);
   g_events += "E " + std::to_string(k) + " " + file + "\n";
   g_inside = k;
   g_inside_file = file;

@@ -181,7 +181,7 @@ TEST_F(DetailDirTest, EscDuringARunSkipsTheRemainingSets) {
   EXPECT_NE(bytes.find(" CHECKLIST REPORT"), std::string::npos);
   EXPECT_EQ(bytes.find("GRAND TOTALS"), std::string::npos);      // cut short
   EXPECT_EQ(bytes.find(kTestHeader), bytes.rfind(kTestHeader));  // one report only
-  EXPECT_EQ(settings.FILENAME, "1991-92 Upper Deck");
+  EXPECT_EQ(settings.work.FILENAME, "1991-92 Upper Deck");
 }
 
 }  // namespace

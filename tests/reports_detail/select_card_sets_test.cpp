@@ -189,7 +189,7 @@ TEST_F(MenuTest, EscInAnyMenuPrintsNothing) {
 }
 
 TEST_F(MenuTest, SelectedSetsRunOneReportEachAndPutTheWorkFileBack) {
-  const WorkFile before = settings;
+  const WorkFile before = settings.work;
   const auto all = titles();
   // Inventory for sets 1 and 3: one file name question, the second appends.
   ASSERT_TRUE(menu("Enter Down Enter Down Enter Space Down Down Space F3 Enter"));
@@ -200,8 +200,8 @@ TEST_F(MenuTest, SelectedSetsRunOneReportEachAndPutTheWorkFileBack) {
   ASSERT_EQ(titles_printed.size(), 2u);
   EXPECT_NE(titles_printed[0].find(all[0] + " INVENTORY REPORT"), std::string::npos);
   EXPECT_NE(titles_printed[1].find(all[2] + " INVENTORY REPORT"), std::string::npos);
-  EXPECT_EQ(settings.FILENAME, before.FILENAME);
-  EXPECT_EQ(settings.NO_CARDS[0], before.NO_CARDS[0]);
+  EXPECT_EQ(settings.work.FILENAME, before.FILENAME);
+  EXPECT_EQ(settings.work.NO_CARDS[0], before.NO_CARDS[0]);
   EXPECT_EQ(settings.item_noun, "CARD");
   EXPECT_NE(workfile_box, nullptr);  // the header is back
   EXPECT_NE(title_box, nullptr);

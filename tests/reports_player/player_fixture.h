@@ -165,7 +165,7 @@ class PlayerDirTest : public ReportDirTest {
  protected:
   void SetUp() override {
     ReportDirTest::SetUp();
-    settings.VALFILE[0] = "1";
+    settings.work.VALFILE[0] = "1";
     settings.CARDSSIZE = 60;
     ASSERT_NO_FATAL_FAILURE(
         player_fixture::write_edition(catalog_name(settings.data_drive()), quantity_name(false)));

@@ -313,16 +313,16 @@ TEST_F(DemoUpdateTest, TheChosenWorkFileIsKept) {
   ASSERT_TRUE(run()) << stopped_at_;
   // A second run from a work file chosen in memory, as work-file selection
   // leaves it before the settings are saved at exit.
-  settings.FILENAME = "1979-80 O-Pee-Chee";
-  settings.FIRSTCARD = 5;
-  settings.VALFILE[0] = "1";
-  settings.BEG_NO[0] = 1234;
-  settings.BEG_CARDS[0] = 4321;
-  settings.NO_CARDS[0] = 396;
-  settings.NO_CARDS[1] = 0;
-  const WorkFile before = settings;
+  settings.work.FILENAME = "1979-80 O-Pee-Chee";
+  settings.work.FIRSTCARD = 5;
+  settings.work.VALFILE[0] = "1";
+  settings.work.BEG_NO[0] = 1234;
+  settings.work.BEG_CARDS[0] = 4321;
+  settings.work.NO_CARDS[0] = 396;
+  settings.work.NO_CARDS[1] = 0;
+  const WorkFile before = settings.work;
   update_all_data_files();
-  const WorkFile& after = settings;
+  const WorkFile& after = settings.work;
   EXPECT_EQ(after.FILENAME, before.FILENAME);
   EXPECT_EQ(after.FIRSTCARD, before.FIRSTCARD);
   for (int k = 0; k < 3; ++k) {
@@ -485,8 +485,8 @@ TEST_F(SmallUpdateTest, CompleteSetsRebuildCarriesCountsToTheNewNumbering) {
   EXPECT_EQ(tbl_reccount(), 20);
   tbl_close();
   // The complete sets stay the work file, speaking of sets.
-  EXPECT_EQ(settings.FILENAME, "Complete Sets");
-  EXPECT_EQ(settings.NO_CARDS[0], 2);
+  EXPECT_EQ(settings.work.FILENAME, "Complete Sets");
+  EXPECT_EQ(settings.work.NO_CARDS[0], 2);
   EXPECT_EQ(settings.item_noun, " SET");
   EXPECT_EQ(tbl_selected(), -1);
 }
