@@ -50,3 +50,21 @@ void commit_line() {
   draw_mark_cells(entry.row, line.mark, window_colour);
   wn_puts(entry.window, entry.row, kValueCol, line.value);
 }
+
+char mark_of_key(int key) {
+  switch (key) {
+    case 'G':
+    case 'V':
+    case 'E':
+    case 'N':
+    case 'M':
+    case ' ':
+    case '_': return static_cast<char>(key);
+    case 'g':
+    case 'v':
+    case 'e':
+    case 'n':
+    case 'm': return static_cast<char>(key - 'a' + 'A');
+    default: return 0;
+  }
+}

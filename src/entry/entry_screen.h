@@ -62,6 +62,9 @@ void edit_quantities(int row, int col, int width);
 void edit_quantities();
 void show_entry_help();
 
+// The mark a key sets on a line (G, V, E, N, M, blank or '_'; the letters
+// in either case), or 0 when the key sets none.
+char mark_of_key(int key);
 // The blank, mark and blank of a line at columns 11 to 13 in `attr`.
 void draw_mark_cells(int row, char mark, uint8_t attr);
 // The bell, as the list screens ring it.

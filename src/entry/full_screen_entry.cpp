@@ -32,19 +32,6 @@ void show_hints() {
   vid_hidecursor();
 }
 
-bool is_mark_key(int key) {
-  switch (key) {
-    case 'G':
-    case 'V':
-    case 'E':
-    case 'N':
-    case 'M':
-    case ' ':
-    case '_': return true;
-    default: return false;
-  }
-}
-
 // A set without cards has no line to put a mark on: only help and leaving work.
 void run_empty_set() {
   for (;;) {
@@ -96,10 +83,8 @@ bool run_line() {
       case kDosF2: search_entry(); return true;
       case kDosF3: show_totals(); return true;
       default:
-        if (is_mark_key(key))
-          entry.pending_mark = static_cast<char>(key);
-        else if (key >= 'a' && key <= 'z' && is_mark_key(key - 'a' + 'A'))
-          entry.pending_mark = static_cast<char>(key - 'a' + 'A');
+        if (const char typed = mark_of_key(key); typed != 0)
+          entry.pending_mark = typed;
         else
           entry_beep();
         break;
@@ -133,7 +118,7 @@ void full_screen_entry() {
   entry = EntryScreen{};
   entry.window = wn_create(0, 1, 9, 60, 20, window_colour, border_colour);
   if (!entry.window) fatal_end(FatalMessage::kNoWindow, 0);
-  title_bright(entry.window, settings.FILENAME);
+  title_bright(entry.window, settings.work.FILENAME);
   entry.page = 1;
   draw_entry_page();
   show_hints();

@@ -162,25 +162,12 @@ void apply_key(int key) {
       commit_line();
       return;
     case '*': edit_quantities(20, 9, 60); return;
-    case 'G':
-    case 'V':
-    case 'E':
-    case 'N':
-    case 'M':
-    case ' ':
-    case '_':
-      entry.pending_mark = static_cast<char>(key);
-      commit_line();
-      return;
-    case 'g':
-    case 'v':
-    case 'e':
-    case 'n':
-    case 'm':
-      entry.pending_mark = static_cast<char>(key - 'a' + 'A');
-      commit_line();
-      return;
-    default: return;  // the card stays as it was
+    default:
+      if (const char mark = mark_of_key(key); mark != 0) {
+        entry.pending_mark = mark;
+        commit_line();
+      }
+      return;  // any other key leaves the card as it was
   }
 }
 
@@ -227,7 +214,7 @@ void handle_card(const QuickTables& t, RunningTotals& totals, int i) {
   totals.copies -= copies_of(card_table[0]);
   totals.value -= static_cast<double>(line.value_cents);
   entry.pending_mark = (line.mark == 0 || line.mark == '_' || line.mark == '\r') ? '_' : line.mark;
-  draw_card_line(settings.FIRSTCARD + i - 1);
+  draw_card_line(settings.work.FIRSTCARD + i - 1);
 
   const CardEntry before = card_table[0];
   {
@@ -275,7 +262,7 @@ void quick_entry() {
   for (;;) {
     const int number = ask_number();
     if (number == 0) break;
-    const int i = number - settings.FIRSTCARD + 1;
+    const int i = number - settings.work.FIRSTCARD + 1;
     if (i < 1 || i > n) {
       answer_invalid();
       continue;

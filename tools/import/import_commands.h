@@ -60,5 +60,11 @@ bool parse_whole(const std::string& text, int64_t* out);
 // "$12.50", a decimal comma too) as cents; false otherwise.
 bool parse_dollars(const std::string& text, int64_t* cents);
 
+// A value column's amount as a base value in cents: the amount itself under
+// --base, else the quoted condition's value over that condition's factor,
+// rounded to the cent. False, with the reason for the line, when the text is
+// not an amount or the base value does not fit the value tables.
+bool parse_base_value(const std::string& text, const ImportOptions& o, int64_t* base, std::string* why);
+
 // The message line of an error.
 std::string error_at(const ImportOptions& o, int line, const std::string& reason);

@@ -2,6 +2,8 @@
 
 #include "tools/import/import_commands.h"
 
+#include "core/money.h"
+
 namespace {
 
 std::string lower_trimmed(const std::string& s) {
@@ -60,6 +62,23 @@ bool parse_dollars(const std::string& in, int64_t* cents) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   while (decimals.size() < 2) decimals += '0';
   *cents = std::stoll(units) * 100 + std::stoll(decimals);
+  return true;
+}
+
+// The value tables' BASE field holds eight digits of cents.
+constexpr int64_t kLargestBaseValue = 99999999;
+
+bool parse_base_value(const std::string& text, const ImportOptions& o, int64_t* base, std::string* why) {
+  int64_t cents = 0;
+  if (!parse_dollars(text, &cents)) {
+    *why = "value \"" + text + "\" is not an amount of dollars";
+    return false;
+  }
+  *base = o.base ? cents : round_half_up(cents * 100, kConditionFactor[o.condition]);
+  if (*base > kLargestBaseValue) {
+    *why = "value \"" + text + "\" is too large";
+    return false;
+  }
   return true;
 }
 

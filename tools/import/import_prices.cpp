@@ -118,15 +118,9 @@ int import_prices(ImportContext& cx, const CsvInput& csv, const ImportOptions& o
       fail(row.line, "unknown card \"" + card_text + "\" of " + set_text);
       continue;
     }
-    int64_t cents = 0;
-    const std::string value_text = field_at(row, value_col);
-    if (!parse_dollars(value_text, &cents)) {
-      fail(row.line, "value \"" + value_text + "\" is not an amount of dollars");
-      continue;
-    }
-    NewValue v{row.line, o.base ? cents : round_half_up(cents * 100, kConditionFactor[o.condition])};
-    if (v.base > 99999999) {
-      fail(row.line, "value \"" + value_text + "\" is too large");
+    NewValue v{row.line, 0};
+    if (std::string why; !parse_base_value(field_at(row, value_col), o, &v.base, &why)) {
+      fail(row.line, why);
       continue;
     }
     auto [at, fresh] =

@@ -173,17 +173,8 @@ int import_set(ImportContext& cx, const CsvInput& csv, const ImportOptions& o, I
            "the name is longer than a card shows (" + std::to_string(kDisplayNameLimit) + " characters)");
       continue;
     }
-    int64_t cents = 0;
-    const std::string value_text = field_at(row, value_col);
-    if (!parse_dollars(value_text, &cents)) {
-      fail(row.line, "value \"" + value_text + "\" is not an amount of dollars");
-      continue;
-    }
-    // A price quoted for a condition is that condition's value: the base value
-    // is the amount over the condition's factor, rounded to the cent.
-    card.base = o.base ? cents : round_half_up(cents * 100, kConditionFactor[o.condition]);
-    if (card.base > 99999999) {
-      fail(row.line, "value \"" + value_text + "\" is too large");
+    if (std::string why; !parse_base_value(field_at(row, value_col), o, &card.base, &why)) {
+      fail(row.line, why);
       continue;
     }
     auto [it, fresh] = cards.emplace(number, card);

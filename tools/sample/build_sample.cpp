@@ -414,8 +414,7 @@ void fill_collection(const SampleSources& src, bool dense, SampleCards* cards, S
   }
   out->complete_quantities[0][2] = 1;
   for (const SourcePersonal& p : src.personal) {
-    out->personal.push_back(
-        {p.year, p.card_type, p.card_no, p.first, p.last, p.quantity, p.condition, p.cents});
+    out->personal.push_back(p);
     out->personal_cents += p.cents;
     out->personal_cards += p.quantity;
   }

@@ -47,15 +47,8 @@ struct SampleValue {
 // Copies per condition, good to mint; a record of zeros is written blank.
 using SampleCounts = std::array<int, 5>;
 
-struct SamplePersonal {
-  int year = 0;
-  std::string card_type;
-  int card_no = 0;
-  std::string first, last;
-  int quantity = 0;
-  char condition = ' ';
-  int64_t cents = 0;
-};
+// A personal-file line is written as the source gives it.
+using SamplePersonal = SourcePersonal;
 
 struct SampleEdition;
 
