@@ -15,6 +15,7 @@
 #include "core/card_memory.h"
 #include "core/main_screen.h"
 #include "core/money.h"
+#include "core/personal_totals.h"
 #include "core/progress.h"
 #include "core/quantity_slots.h"
 #include "core/services.h"
@@ -40,34 +41,12 @@ constexpr int64_t kClockEvery = 16;
 
 // ---- personal file ------------------------------------------------------------
 
-struct PersonalSums {
-  int64_t cards = 0;
-  int64_t cents = 0;
-};
-
-// Lines marked for deletion are on their way out of the file and count
-// nowhere. Values are summed as exact cents.
-PersonalSums total_personal_file() {
-  PersonalSums sum;
+// The personal file summed as the editor sums it when it is left.
+PersonalTotals total_personal_file() {
   open_required(personal_name());
-  const int quantity = fld_ref("QUANTITY");
-  const int value = fld_ref("TOT_VALUE");
-  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
-    if (tbl_is_deleted()) continue;
-    sum.cards += to_int32(fld_double(quantity));
-    sum.cents += cents_of_text(fld_str(value), fld_double(value));
-  }
+  const PersonalTotals sum = add_up_personal_file();
   tbl_close();
   return sum;
-}
-
-void store_personal_totals(const PersonalSums& sum) {
-  open_required(personal_totals_name(settings.data_drive()));
-  tbl_go(1);
-  if (put_field(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents)) &&
-      put_field(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards)))
-    write_with_retry(1);
-  tbl_close();
 }
 
 // ---- progress -------------------------------------------------------------------

@@ -21,14 +21,8 @@
 // waits for a key while the screen shows TEXT: a printer put right while its
 // error is on the screen.
 //
-// TH_KILL_AT_WRITE=n makes the process kill itself (SIGKILL) at the n-th call
-// that changes a file (write, positioned write, sync, rename, truncate,
-// remove), so that tests can interrupt a multi-record write at any point.
-// TH_COUNT_WRITES=1 prints "file changes: N" on standard error at the end, so
-// that a test knows the range of kill points a fault-free run offers.
-#include <signal.h>
-#include <unistd.h>
-
+// TH_KILL_AT_WRITE=n and TH_COUNT_WRITES=1: the kill point (kill_point.h);
+// the count of file changes is printed on standard error at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +39,7 @@
 #include "core/services.h"
 #include "core/start_up.h"
 #include "editions/edition.h"
-#include "platform/dos/file_io.h"
+#include "kill_point.h"
 #include "platform/dos/program.h"
 #include "platform/textwin/keys.h"
 #include "platform/textwin/scripted_front_end.h"
@@ -58,52 +52,6 @@ namespace {
 struct RunEnded {
   int status;
 };
-
-long g_kill_at = 0;
-long g_changes = 0;
-
-void count_change() {
-  if (++g_changes == g_kill_at) ::raise(SIGKILL);
-}
-
-ssize_t counted_pwrite(int fd, const void* b, size_t n, off_t o) {
-  count_change();
-  return system_file_ops().pwrite(fd, b, n, o);
-}
-ssize_t counted_write(int fd, const void* b, size_t n) {
-  count_change();
-  return system_file_ops().write(fd, b, n);
-}
-int counted_fsync(int fd) {
-  count_change();
-  return system_file_ops().fsync(fd);
-}
-int counted_rename(const char* a, const char* b) {
-  count_change();
-  return system_file_ops().rename(a, b);
-}
-int counted_ftruncate(int fd, off_t n) {
-  count_change();
-  return system_file_ops().ftruncate(fd, n);
-}
-int counted_unlink(const char* p) {
-  count_change();
-  return system_file_ops().unlink(p);
-}
-
-void install_kill_point() {
-  const char* at = std::getenv("TH_KILL_AT_WRITE");
-  if (!at && !std::getenv("TH_COUNT_WRITES")) return;
-  if (at) g_kill_at = std::strtol(at, nullptr, 10);
-  FileOps ops = system_file_ops();
-  ops.pwrite = counted_pwrite;
-  ops.write = counted_write;
-  ops.fsync = counted_fsync;
-  ops.rename = counted_rename;
-  ops.ftruncate = counted_ftruncate;
-  ops.unlink = counted_unlink;
-  set_file_ops(ops);
-}
 
 // The scripted front end, paced on request: see --paced above.
 class PacedFrontEnd : public ScriptedFrontEnd {
@@ -257,6 +205,6 @@ int main(int argc, char** argv) {
   }
   if (print_screen && status != 3) std::fprintf(stderr, "%s\n", fe.screen_text().c_str());
   fe.log_screen();
-  if (std::getenv("TH_COUNT_WRITES")) std::fprintf(stderr, "file changes: %ld\n", g_changes);
+  report_file_changes();
   return status;
 }

@@ -10,6 +10,7 @@
 #include "cards/card_table.h"
 #include "cards/quantity_upkeep.h"
 #include "core/money.h"
+#include "core/personal_totals.h"
 #include "editions/data_files.h"
 #include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
@@ -310,13 +311,7 @@ bool write_personal(ImportContext& cx, const std::vector<PersonalLine>& added, s
   }
   // The totals the collection summary shows beside the sets, summed as the
   // editor sums them when it is left.
-  int64_t cents = 0, cards = 0;
-  const int quantity = fld_ref("QUANTITY"), value = fld_ref("TOT_VALUE");
-  for (int32_t rec = 1; rec <= tbl_reccount(); ++rec) {
-    if (tbl_go(rec) != kTblOk || tbl_is_deleted()) continue;
-    cards += static_cast<int64_t>(fld_double(quantity));
-    cents += cents_of_text(fld_str(value), fld_double(value));
-  }
+  const PersonalTotals sum = add_up_personal_file();
   tbl_close();
   const std::string totals = personal_totals_name(cx.drive, *cx.ed);
   if (!staged(cx, totals, &host, why)) return false;
@@ -326,8 +321,8 @@ bool write_personal(ImportContext& cx, const std::vector<PersonalLine>& added, s
   }
   tbl_go(1);
   RecordFields f;
-  f.put(fld_ref("TOTALVALUE"), static_cast<double>(cents));
-  f.put(fld_ref("TOTALCARDS"), static_cast<double>(cards));
+  f.put(fld_ref("TOTALVALUE"), static_cast<double>(sum.cents));
+  f.put(fld_ref("TOTALCARDS"), static_cast<double>(sum.cards));
   const bool ok = f.ok && tbl_write(1) == 0;
   tbl_close();
   if (!ok) *why = "cannot write the copy of " + totals;
