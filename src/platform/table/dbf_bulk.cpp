@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos/file_io.h"
+#include "platform/table/dbf_bulk_read.h"
 #include "platform/table/dbf_number.h"
 #include "platform/table/dbf_table.h"
 #include "platform/table/table.h"
@@ -354,4 +355,30 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
     }
   }
   return n;
+}
+
+int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nfields, char* out) {
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
+  const int32_t n = std::min(count, t->count - first + 1);
+  const size_t len = static_cast<size_t>(t->rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  const bool ahead = follows_block(*t, first, step);
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
+    if (!recs) return -1;
+    for (int32_t r = 0; r < want; ++r) {
+      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
+      char* row = out + static_cast<size_t>(done + r) * static_cast<size_t>(nfields);
+      for (int j = 0; j < nfields; ++j) {
+        const uint8_t c = rec[places.offset[j]];
+        row[j] = c == 0 ? ' ' : static_cast<char>(c);
+      }
+    }
+    done += want;
+  }
+  return std::max<int32_t>(n, 0);
 }
