@@ -192,6 +192,9 @@ struct QuantityTable {
   // The first record from `searched_from` on that may hold a count: no
   // record between them does, so every set lying there holds no copies.
   int32_t searched_from = 0, next_held = 0;
+  // Every count is one character wide (the program's own tables): the
+  // counts are read as digits, without numbers in between.
+  bool digits = false;
 };
 
 // Opens the regular or the complete-sets quantity table and pads it to the
@@ -201,7 +204,11 @@ struct QuantityTable {
 QuantityTable open_quantity_table(bool complete) {
   QuantityTable q;
   q.ref = open_required(quantity_name(settings.data_drive(), complete));
-  for (int k = 0; k < kConditions; ++k) q.field[k] = fld_ref(kConditionFields[k]);
+  q.digits = true;
+  for (int k = 0; k < kConditions; ++k) {
+    q.field[k] = fld_ref(kConditionFields[k]);
+    q.digits = q.digits && fld_width(q.field[k]) == 1;
+  }
   quantity_slots.table = q.ref;
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = q.field[k];
   fix_quantity_file(complete);
@@ -330,6 +337,7 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
 struct SumBuffers {
   std::vector<int32_t> at;            // places of the cards that may hold copies
   std::vector<double> counts;         // their five counts
+  std::vector<int8_t> digits;         // or those counts as digits (one-character fields)
   std::vector<int32_t> priced;        // places of those that hold some, segment after segment
   std::vector<int8_t> copies;         // their counts as the card table holds them
   std::vector<double> bases;          // their base values
@@ -345,13 +353,16 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   const int32_t n = std::max<int32_t>(g.count, 0);
   const int32_t found = n > 0 && g.first_quantity >= 1 ? n : 0;
   b.at.resize(static_cast<std::size_t>(found));
-  b.counts.resize(static_cast<std::size_t>(found) * kConditions);
+  (q.digits ? b.digits.resize(static_cast<std::size_t>(found) * kConditions)
+            : b.counts.resize(static_cast<std::size_t>(found) * kConditions));
   int32_t held = 0;
   if (found > 0) {
     update_run.quantity_records +=
         std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
-    held =
-        std::max(0, tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data()));
+    held = q.digits
+               ? tbl_read_held_digits(g.first_quantity, n, q.field, kConditions, b.at.data(), b.digits.data())
+               : tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data());
+    held = std::max(0, held);
   }
   // Every held record is put in place and kept only when it holds copies,
   // without a branch on which (a coin toss in a set partly held).
@@ -359,13 +370,18 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   b.priced.resize(kept + static_cast<std::size_t>(held));
   b.copies.resize((kept + static_cast<std::size_t>(held)) * kConditions);
   for (int32_t j = 0; j < held; ++j) {
-    const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
     int8_t* c = b.copies.data() + kept * kConditions;
+    if (q.digits) {
+      std::memcpy(c, b.digits.data() + static_cast<std::size_t>(j) * kConditions, kConditions);
+    } else {
+      const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
+      // Wider fields: a count of 0 to 9 is itself; anything else is read as
+      // the card table reads it.
+      for (int k = 0; k < kConditions; ++k)
+        c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
+    }
     int positive = 0;
     for (int k = 0; k < kConditions; ++k) {
-      // A count of 0 to 9 (all that a one-digit field holds) is itself;
-      // anything else is read as the card table reads it.
-      c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
       copies += c[k];
       positive |= c[k] > 0 ? 1 : 0;
     }

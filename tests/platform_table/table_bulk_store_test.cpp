@@ -302,5 +302,48 @@ TEST_F(BulkStoreTest, LettersOfARun) {
   EXPECT_EQ(tbl_read_letters(1, 2, unknown, 1, out), -1);
 }
 
+// The held records of a run with their counts as digits: the same records
+// as tbl_read_held finds, and the numbers it reads, whatever byte stands in
+// a count (digits, blanks, "0", a sign, an asterisk, a NUL); a deletion
+// mark is no count; a field wider than one character is refused.
+TEST_F(BulkStoreTest, HeldDigitsAreTheHeldRecordsNumbers) {
+  const std::string p = path("DIGITS.DBF");
+  ASSERT_EQ(tbl_create(p, {{"A", 'N', 1}, {"B", 'N', 1}, {"C", 'N', 1}, {"WIDE", 'N', 3}}), 0);
+  ASSERT_GE(tbl_open(p), 0);
+  // The counts' bytes of records 1 to 10, written into the file as they are.
+  const char* const rows[] = {"   ", "000", "1  ", "0 9", "-  ", "  *", "0 5", "  ", "987", " + "};
+  for (int r = 0; r < 10; ++r) {
+    tbl_go(0);
+    ASSERT_EQ(tbl_write(0), 0);
+  }
+  ASSERT_EQ(tbl_delete(1), 0);
+  tbl_close();
+  std::vector<uint8_t> bytes = read_bytes(p);
+  for (size_t r = 0; r < 10; ++r)
+    for (size_t j = 0; j < 3; ++j)
+      bytes[161 + 7 * r + 1 + j] = static_cast<uint8_t>(rows[r][j]);  // record 8's C: NUL
+  write_bytes(p, bytes);
+  ASSERT_GE(tbl_open(p), 0);
+  const int fields[] = {0, 1, 2};
+  for (int32_t first : {1, 4}) {
+    int32_t at[10], at_digits[10];
+    double numbers[30];
+    int8_t digits[30];
+    const int32_t held = tbl_read_held(first, 8, fields, 3, at, numbers);
+    ASSERT_EQ(tbl_read_held_digits(first, 8, fields, 3, at_digits, digits), held) << first;
+    for (int32_t h = 0; h < held; ++h) {
+      EXPECT_EQ(at_digits[h], at[h]) << first;
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(digits[3 * h + j], numbers[3 * h + j]) << first << " " << at[h];
+    }
+  }
+  int32_t at[10];
+  int8_t digits[30];
+  // All but records 1 and 2: a NUL may be a count to another reader, and reads 0.
+  EXPECT_EQ(tbl_read_held_digits(1, 10, fields, 3, at, digits), 8);
+  const int wide[] = {0, 3};
+  EXPECT_EQ(tbl_read_held_digits(1, 10, wide, 2, at, digits), -1);
+  EXPECT_NE(all_messages().find("one-character"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace table_test

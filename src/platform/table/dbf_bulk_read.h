@@ -15,3 +15,15 @@
 // cannot be read.
 [[nodiscard]] int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nfields,
                                        char* out);
+
+// tbl_read_held for one-character fields (copy counts), the counts given as
+// digits: of records first..first+count-1 of the selected table, those whose
+// fields `fields[0..nfields)` (at most 32) hold a byte other than a blank or
+// a zero digit, their places in the run (record - first, ascending) into
+// at[] and their fields into digits[j * nfields + f]: a digit as its value,
+// any other byte 0 (as a one-character field reads). at[] and digits[] have
+// room for `count` records. Returns how many were found, -1 after reporting
+// a field wider than one character or a failed read. The buffer and position
+// stay.
+[[nodiscard]] int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, int nfields,
+                                           int32_t* at, int8_t* digits);
