@@ -333,8 +333,20 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
   }
 }
 
+// The one-copy values of a base value in each condition (one_copy_value),
+// kept for the next card of the same value: a catalogue prices its cards at
+// a few hundred distinct values, and a dense collection prices half a
+// million copies.
+struct CopyValues {
+  bool known = false;
+  int32_t base = 0;
+  int64_t cents[kConditions] = {};
+};
+constexpr std::size_t kKeptValues = 1024;
+
 // The working room of the sums, kept from set to set.
 struct SumBuffers {
+  std::vector<CopyValues> values = std::vector<CopyValues>(kKeptValues);
   std::vector<int32_t> at;            // places of the cards that may hold copies
   std::vector<double> counts;         // their five counts
   std::vector<int8_t> digits;         // or those counts as digits (one-character fields)
@@ -394,6 +406,24 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   return copies;
 }
 
+const CopyValues& copy_values(SumBuffers& b, int32_t base) {
+  CopyValues& v = b.values[static_cast<uint32_t>(base) % kKeptValues];
+  if (!v.known || v.base != base) {
+    v.known = true;
+    v.base = base;
+    for (int k = 0; k < kConditions; ++k) v.cents[k] = one_copy_value(base, k);
+  }
+  return v;
+}
+
+// The value of one card's copies by the rule of card_value: only
+// conditions with a count above 0 are priced, without a branch on which.
+int64_t copies_value(const CopyValues& v, const int8_t* copies) {
+  int64_t cents = 0;
+  for (int k = 0; k < kConditions; ++k) cents += v.cents[k] * std::max<int8_t>(copies[k], 0);
+  return cents;
+}
+
 // The value of the copies count_segment kept, segment by segment: only their
 // value records are read. The same sums the card table gives (card_value);
 // values that cannot be read count as blank.
@@ -411,7 +441,7 @@ int64_t price_segments(ValueTables& v, const SetSegment* seg, int used, SumBuffe
         m) {
       update_run.value_records += seg[s].count;  // the run's records are read, if not all parsed
       for (std::size_t j = at; j < at + static_cast<std::size_t>(m); ++j)
-        cents += card_value(to_int32(b.bases[j]), b.copies.data() + j * kConditions);
+        cents += copies_value(copy_values(b, to_int32(b.bases[j])), b.copies.data() + j * kConditions);
     }
     from = b.priced_end[s];
   }
