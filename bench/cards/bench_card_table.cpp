@@ -3,7 +3,8 @@
 // records and file reads each call costs, in the demo collection and the
 // dense one (a third of every set's cards held). Headless (scripted front
 // end). Floors: the load's, the set's value and quantity records and the name
-// table read in sequence; the save's, one write of the set's quantity records.
+// table read in sequence; the save's, one write of the set's quantity records
+// (every card's count is changed before each save, so that it writes them all).
 #include <unistd.h>
 
 #include <chrono>
@@ -83,6 +84,10 @@ void measure(const char* label, int runs, int scale, const std::string& suffix, 
     load_reads += g_preads;
     load_io = card_table_io;
     close_progress_window();
+    // Every card's count changes, so that the save writes the whole set
+    // (the floor's bytes): a save of unchanged counts writes nothing.
+    for (int c = 1; c <= set_card_count(); ++c)
+      card_table[c].quantity[0] = card_table[c].quantity[0] == 0 ? 1 : 0;
     g_preads = g_pwrites = 0;
     auto t2 = std::chrono::steady_clock::now();
     save_set_cards();
@@ -99,7 +104,8 @@ void measure(const char* label, int runs, int scale, const std::string& suffix, 
               load_reads / runs, save_ms / runs, static_cast<long long>(save_io.records_written),
               save_reads / runs, save_writes / runs);
   // Records: the value, name and quantity records one load reads; one save
-  // writes a quantity record per card and reads none.
+  // (every card's count changed) writes a quantity record per card, in one
+  // write for each segment, after reading the segment's records once.
   const std::string what = std::string(label).rfind("largest", 0) == 0 ? "largest sample set" : label;
   bench::gather("set load, " + what + suffix, scale, load_ms / runs,
                 static_cast<double>(load_io.records_read), bench::peak_rss_kb(), floors.load_ms);

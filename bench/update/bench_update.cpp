@@ -130,9 +130,11 @@ Figures measure(const fs::path& dir) {
 
 }  // namespace
 
-// `bench_update --profile demo|dense SCALE RUNS`: only the update, RUNS times
-// in this process on one generated edition, for `perf record`.
-int profile(const char* collection, int scale, int runs) {
+// `bench_update --profile demo|dense SCALE RUNS [spoilt]`: only the update,
+// RUNS times in this process on one generated edition, for `perf record`;
+// with `spoilt`, every stored total is made wrong before each run (outside
+// the times printed), as after a value update.
+int profile(const char* collection, int scale, int runs, bool spoilt) {
   bench::TempDir root("th_bench_update_profile");
   const fs::path dir = root.path() / "edition";
   const auto c = std::string(collection) == "dense" ? bench::Collection::Dense : bench::Collection::Demo;
@@ -145,21 +147,24 @@ int profile(const char* collection, int scale, int runs) {
   start_up(1, argv);
   // Processor time beside the wall time: on a shared machine the wall time
   // of a run includes its waits for a core.
-  timespec c0{}, c1{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
-  const double ms = bench::time_ms([&] {
-    for (int i = 0; i < runs; ++i) update_all_data_files();
-  });
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
-  const double cpu_ms =
-      (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
+  double ms = 0, cpu_ms = 0;
+  for (int i = 0; i < runs; ++i) {
+    if (spoilt) catalogue_totals(true);
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+    ms += bench::time_ms([] { update_all_data_files(); });
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    cpu_ms +=
+        static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6;
+  }
   std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
   return 0;
 }
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--profile")
-    return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--profile")
+    return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                   argc == 6 && std::string(argv[5]) == "spoilt");
   bench::TempDir root("th_bench_update");
   std::printf("%-40s %6s %8s %10s %12s %10s %10s %7s\n", "operation", "scale", "sets", "wall ms", "records/s",
               "peak KB", "floor ms", "x floor");

@@ -1,11 +1,14 @@
 #include "cards/card_table.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "cards/bulk_store.h"
 #include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"
@@ -24,11 +27,13 @@ CheckedSet checked_set;
 
 namespace {
 
-std::string rtrim(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
   std::size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
+  return s.substr(0, n);
 }
+
+std::string rtrim(std::string_view s) { return std::string(trimmed(s)); }
 
 // Each segment is positioned once and then walked one record at a time, so
 // that every record of the set is read exactly once.
@@ -92,25 +97,60 @@ void read_quantities(const SetSegment* seg, int used) {
   }
 }
 
-// The quantity records are not read first: the five counts are the whole
-// record. The buffer starts blank so that no deletion mark is copied along.
+// Whether quantity record r lies inside the checked set's own records.
+bool inside_checked_set(int32_t r) {
+  bool inside = false;
+  for (int s = 0; checked_set.sound && s < checked_set.used; ++s) {
+    const SetSegment& g = checked_set.seg[s];
+    inside = inside || (r >= g.first_quantity && int64_t{r} < int64_t{g.first_quantity} + g.count);
+  }
+  return inside;
+}
+
+void refuse_outside(int32_t r) {
+  show_error_box(tbl_name() + ": record " + std::to_string(r) +
+                 " is not one of the current set's; nothing was written.");
+}
+
+// Each segment's records stored in bulk: a card's record is its five counts
+// in an otherwise blank record (no deletion mark is copied along), and only
+// the records whose bytes change are written, each run of consecutive ones
+// with one write. The file ends as if every card's record had been written.
 void write_quantities(const SetSegment* seg, int used) {
   int fields[kConditions];
   for (int k = 0; k < kConditions; ++k) fields[k] = fld_ref(kConditionFields[k]);
+  std::vector<double> rows;
   int i = 1;
   for (int s = 0; s < used; ++s) {
-    int32_t r = seg[s].first_quantity;
-    for (int32_t c = 0; c < seg[s].count; ++c, ++i, ++r) {
-      // A record past the end is reached through blank records, never by
-      // appending the card's counts in the wrong place. The set was checked
-      // to lie within the padded length, so this adds at most the padding.
-      append_blank_records(r);
-      tbl_go(0);
-      bool put = true;
-      for (int k = 0; k < kConditions && put; ++k)
-        put = put_field(fields[k], static_cast<double>(card_table[i].quantity[k]));
-      if (put && store_quantity_record(r) == 0) ++card_table_io.records_written;
+    const int32_t first = seg[s].first_quantity, n = std::max<int32_t>(seg[s].count, 0);
+    if (n == 0) continue;
+    const int32_t last = first + n - 1;
+    if (!inside_checked_set(first) || !inside_checked_set(last)) {
+      refuse_outside(inside_checked_set(first) ? last : first);
+      i += n;
+      continue;
     }
+    // Records past the end are reached through blank records, never by
+    // appending the cards' counts in the wrong place. The set was checked
+    // to lie within the padded length, so this adds at most the padding.
+    append_blank_records(last);
+    rows.resize(static_cast<std::size_t>(n) * kConditions);
+    for (int32_t c = 0; c < n; ++c, ++i)
+      for (int k = 0; k < kConditions; ++k)
+        rows[static_cast<std::size_t>(c) * kConditions + static_cast<std::size_t>(k)] =
+            static_cast<double>(card_table[i].quantity[k]);
+    // Counted over every attempt: a failed one may have written some runs,
+    // which the next finds right and leaves.
+    int64_t written = 0;
+    store_with_retry(
+        [&](std::vector<UnfitNumber>* unfit) {
+          int32_t now = 0;
+          const int rc = tbl_store_rows(first, n, fields, kConditions, rows.data(), &now, unfit);
+          written += now;
+          return rc;
+        },
+        fields);
+    card_table_io.records_written += written;
   }
 }
 
@@ -181,14 +221,8 @@ int check_work_file() {
 }
 
 int store_quantity_record(int32_t r) {
-  bool inside = false;
-  for (int s = 0; checked_set.sound && s < checked_set.used; ++s) {
-    const SetSegment& g = checked_set.seg[s];
-    inside = inside || (r >= g.first_quantity && int64_t{r} < int64_t{g.first_quantity} + g.count);
-  }
-  if (!inside) {
-    show_error_box(tbl_name() + ": record " + std::to_string(r) +
-                   " is not one of the current set's; nothing was written.");
+  if (!inside_checked_set(r)) {
+    refuse_outside(r);
     return -1;
   }
   write_with_retry(r);
@@ -266,14 +300,15 @@ int64_t card_value(int32_t base_value, const int8_t quantity[5]) {
 int64_t card_value(const CardEntry& e) { return card_value(e.base_value, e.quantity); }
 
 void find_set_record() {
-  const std::string_view wanted = settings.work.FILENAME;
+  const std::string_view wanted = trimmed(settings.work.FILENAME);
   int field = fld_ref("FILENAME");
   // The stored name is blank-padded; a record matches when it is the work
-  // file's name followed by blanks alone.
+  // file's name followed by blanks alone. Compared in place: a save walks
+  // the whole catalogue to its set.
   std::string name;
   for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
     fld_get(field, &name);
-    if (rtrim(name) == rtrim(wanted)) return;
+    if (trimmed(name) == wanted) return;
   }
   fatal_end(FatalMessage::kNoTotalsRecord, -1);
 }

@@ -56,7 +56,8 @@ int store_quantity_record(int32_t r);
 [[nodiscard]] int load_set_cards();
 
 // Writes the counts of entries 1..N to the quantity table on the data drive
-// (every card, changed or not) and the set's totals to its record in the
+// (the file ends as if every card's record were written; only records whose
+// bytes change are, runs of consecutive ones in one write each) and the set's totals to its record in the
 // data-drive catalogue, then closes the progress window and draws the main
 // header again (title and work-file boxes open on return; no table open).
 void save_set_cards();

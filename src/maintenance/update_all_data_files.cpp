@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/bulk_store.h"
 #include "cards/card_table.h"
 #include "cards/quantity_upkeep.h"
 #include "cards/set_record.h"
@@ -22,6 +23,8 @@
 #include "core/settings.h"
 #include "core/whole_numbers.h"
 #include "editions/data_files.h"
+#include "platform/table/dbf_bulk_read.h"
+#include "platform/table/dbf_bulk_write.h"
 #include "platform/table/table.h"
 #include "platform/textwin/textwin.h"
 
@@ -92,10 +95,24 @@ void show_set_line(const std::string& name, const char* what) {
 
 // ---- one catalogue record -------------------------------------------------------
 
+// The numbers of a catalogue record the walk reads, in this order.
+enum CatalogNumber {
+  kFirstCard = 0,
+  kSetCards = 1,     // SETNOCARD1..3
+  kFirstValue = 4,   // SETBEG1..3
+  kFirstCount = 7,   // SETBEGCRD1..3
+  kTotalValue = 10,  // the totals the update rewrites
+  kTotalCards = 11,
+  kCatalogNumbers = 12
+};
+
 // The record's set description, and the totals the update rewrites.
 struct CatalogFields {
   SetRecordFields set;
   int value = -1, cards = -1;
+  int numbers[kCatalogNumbers] = {};
+  int letters[3] = {-1, -1, -1};  // SETVALFIL1..3
+  int totals[2] = {-1, -1};       // TOTALVALUE, TOTALCARDS
 };
 
 CatalogFields resolve_catalog() {
@@ -103,8 +120,47 @@ CatalogFields resolve_catalog() {
   f.set = set_record_fields();
   f.value = fld_ref("TOTALVALUE");
   f.cards = fld_ref("TOTALCARDS");
+  f.numbers[kFirstCard] = f.set.firstcard;
+  for (int k = 0; k < 3; ++k) {
+    f.numbers[kSetCards + k] = f.set.nocard[k];
+    f.numbers[kFirstValue + k] = f.set.beg[k];
+    f.numbers[kFirstCount + k] = f.set.begcrd[k];
+    f.letters[k] = f.set.valfil[k];
+  }
+  f.numbers[kTotalValue] = f.totals[0] = f.value;
+  f.numbers[kTotalCards] = f.totals[1] = f.cards;
   return f;
 }
+
+// The set a catalogue record describes, from its numbers and letters read
+// in bulk, as catalogue_set reads it from the record (without the name: the
+// walk names only the sets it shows or refuses).
+SetRecord set_of_record(const double* row, const char* letters) {
+  SetRecord set;
+  set.first_card = row[kFirstCard];
+  for (int k = 0; k < 3; ++k) {
+    StoredSegment& p = set.stored[k];
+    p.count = row[kSetCards + k];
+    // The other fields of a segment the rule leaves out are never looked at.
+    if (k > 0 && segments_used(set) <= k) continue;
+    p.letter = letters[k];
+    p.first_value = row[kFirstValue + k];
+    p.first_quantity = row[kFirstCount + k];
+  }
+  return set;
+}
+
+// Catalogue records read at a time; their changed totals are stored together
+// before the next run is read.
+constexpr int32_t kCatalogRun = 1024;
+
+// One run of catalogue records as read, and the totals that changed in it.
+struct CatalogRun {
+  std::vector<double> numbers = std::vector<double>(static_cast<std::size_t>(kCatalogRun) * kCatalogNumbers);
+  std::vector<char> letters = std::vector<char>(static_cast<std::size_t>(kCatalogRun) * 3);
+  std::vector<int32_t> changed;  // records whose totals change, ascending
+  std::vector<double> totals;    // their new value and cards
+};
 
 // The quantity tables stay open for the whole walk: the regular one from the
 // first regular set on, the complete-sets one only around its own entry,
@@ -115,16 +171,26 @@ struct QuantityTable {
   // The first record from `searched_from` on that may hold a count: no
   // record between them does, so every set lying there holds no copies.
   int32_t searched_from = 0, next_held = 0;
+  // Every count is one character wide (the program's own tables): the
+  // counts are read as digits, without numbers in between.
+  bool digits = false;
 };
 
-// Opens the work file's quantity table and pads it to the configured length.
-QuantityTable open_quantity_table() {
+// Opens the regular or the complete-sets quantity table and pads it to the
+// configured length. Named by the set being worked on, not by the work file:
+// a regular set passed without loading it into the work file must not
+// find the complete-sets table that an earlier set left there.
+QuantityTable open_quantity_table(bool complete) {
   QuantityTable q;
-  q.ref = open_required(quantity_name(settings.data_drive(), work_file_is_complete_sets()));
-  for (int k = 0; k < kConditions; ++k) q.field[k] = fld_ref(kConditionFields[k]);
+  q.ref = open_required(quantity_name(settings.data_drive(), complete));
+  q.digits = true;
+  for (int k = 0; k < kConditions; ++k) {
+    q.field[k] = fld_ref(kConditionFields[k]);
+    q.digits = q.digits && fld_width(q.field[k]) == 1;
+  }
   quantity_slots.table = q.ref;
   for (int k = 0; k < kConditions; ++k) quantity_slots.field[k] = q.field[k];
-  fix_quantity_file(work_file_is_complete_sets());
+  fix_quantity_file(complete);
   quantity_slots = QuantitySlots{};
   return q;
 }
@@ -246,10 +312,23 @@ void read_values(ValueTables& v, const SetSegment* seg, int used) {
   }
 }
 
+// The one-copy values of a base value in each condition (one_copy_value),
+// kept for the next card of the same value: a catalogue prices its cards at
+// a few hundred distinct values, and a dense collection prices half a
+// million copies.
+struct CopyValues {
+  bool known = false;
+  int32_t base = 0;
+  int64_t cents[kConditions] = {};
+};
+constexpr std::size_t kKeptValues = 1024;
+
 // The working room of the sums, kept from set to set.
 struct SumBuffers {
+  std::vector<CopyValues> values = std::vector<CopyValues>(kKeptValues);
   std::vector<int32_t> at;            // places of the cards that may hold copies
   std::vector<double> counts;         // their five counts
+  std::vector<int8_t> digits;         // or those counts as digits (one-character fields)
   std::vector<int32_t> priced;        // places of those that hold some, segment after segment
   std::vector<int8_t> copies;         // their counts as the card table holds them
   std::vector<double> bases;          // their base values
@@ -265,33 +344,63 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   const int32_t n = std::max<int32_t>(g.count, 0);
   const int32_t found = n > 0 && g.first_quantity >= 1 ? n : 0;
   b.at.resize(static_cast<std::size_t>(found));
-  b.counts.resize(static_cast<std::size_t>(found) * kConditions);
+  (q.digits ? b.digits.resize(static_cast<std::size_t>(found) * kConditions)
+            : b.counts.resize(static_cast<std::size_t>(found) * kConditions));
   int32_t held = 0;
   if (found > 0) {
     update_run.quantity_records +=
         std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
-    held =
-        std::max(0, tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data()));
+    held = q.digits
+               ? tbl_read_held_digits(g.first_quantity, n, q.field, kConditions, b.at.data(), b.digits.data())
+               : tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data());
+    held = std::max(0, held);
   }
+  // Every held record is put in place and kept only when it holds copies,
+  // without a branch on which (a coin toss in a set partly held).
+  std::size_t kept = b.priced.size();
+  b.priced.resize(kept + static_cast<std::size_t>(held));
+  b.copies.resize((kept + static_cast<std::size_t>(held)) * kConditions);
   for (int32_t j = 0; j < held; ++j) {
-    const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
-    int8_t c[kConditions];
-    bool any = false;
-    for (int k = 0; k < kConditions; ++k) {
-      // A count of 0 to 9 (all that a one-digit field holds) is itself;
-      // anything else is read as the card table reads it.
-      c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
-      copies += c[k];
-      any = any || c[k] > 0;
+    int8_t* c = b.copies.data() + kept * kConditions;
+    if (q.digits) {
+      std::memcpy(c, b.digits.data() + static_cast<std::size_t>(j) * kConditions, kConditions);
+    } else {
+      const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
+      // Wider fields: a count of 0 to 9 is itself; anything else is read as
+      // the card table reads it.
+      for (int k = 0; k < kConditions; ++k)
+        c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
     }
-    if (!any) continue;  // nothing to price
-    b.priced.push_back(b.at[static_cast<std::size_t>(j)]);
-    const std::size_t end = b.copies.size();
-    b.copies.resize(end + kConditions);
-    std::memcpy(b.copies.data() + end, c, kConditions);
+    int positive = 0;
+    for (int k = 0; k < kConditions; ++k) {
+      copies += c[k];
+      positive |= c[k] > 0 ? 1 : 0;
+    }
+    b.priced[kept] = b.at[static_cast<std::size_t>(j)];
+    kept += static_cast<std::size_t>(positive);  // nothing to price otherwise
   }
+  b.priced.resize(kept);
+  b.copies.resize(kept * kConditions);
   b.priced_end[segment] = static_cast<int32_t>(b.priced.size());
   return copies;
+}
+
+const CopyValues& copy_values(SumBuffers& b, int32_t base) {
+  CopyValues& v = b.values[static_cast<uint32_t>(base) % kKeptValues];
+  if (!v.known || v.base != base) {
+    v.known = true;
+    v.base = base;
+    for (int k = 0; k < kConditions; ++k) v.cents[k] = one_copy_value(base, k);
+  }
+  return v;
+}
+
+// The value of one card's copies by the rule of card_value: only
+// conditions with a count above 0 are priced, without a branch on which.
+int64_t copies_value(const CopyValues& v, const int8_t* copies) {
+  int64_t cents = 0;
+  for (int k = 0; k < kConditions; ++k) cents += v.cents[k] * std::max<int8_t>(copies[k], 0);
+  return cents;
 }
 
 // The value of the copies count_segment kept, segment by segment: only their
@@ -311,7 +420,7 @@ int64_t price_segments(ValueTables& v, const SetSegment* seg, int used, SumBuffe
         m) {
       update_run.value_records += seg[s].count;  // the run's records are read, if not all parsed
       for (std::size_t j = at; j < at + static_cast<std::size_t>(m); ++j)
-        cents += card_value(to_int32(b.bases[j]), b.copies.data() + j * kConditions);
+        cents += copies_value(copy_values(b, to_int32(b.bases[j])), b.copies.data() + j * kConditions);
     }
     from = b.priced_end[s];
   }
@@ -321,6 +430,7 @@ int64_t price_segments(ValueTables& v, const SetSegment* seg, int used, SumBuffe
 struct Walk {
   int catalog = -1;
   CatalogFields fields;
+  CatalogRun run;
   QuantityTable regular, complete;
   ValueTables values;
   Progress progress;
@@ -328,7 +438,15 @@ struct Walk {
   SumBuffers buffers;
 };
 
-void refuse_set(Walk& w) {
+// Positions the catalogue on the set's record, for what the bulk read does
+// not hold (its name, the work file).
+void select_record(Walk& w, int32_t recno) {
+  tbl_select(w.catalog);
+  if (tbl_recno() != recno) tbl_go(recno);
+}
+
+void refuse_set(Walk& w, int32_t recno) {
+  select_record(w, recno);
   // Named again in full: the walk reads names only where it needs them.
   const std::string why = set_refusal(catalogue_set(w.fields.set), w.limits);
   if (update_run.sets_refused++ == 0) update_run.first_refused = why;
@@ -336,35 +454,52 @@ void refuse_set(Walk& w) {
 
 // The set's totals stored; the record is written only when they change (a
 // second update, or one after a value update that left a set's values alone,
-// writes nothing for it).
-void store_totals(Walk& w, double cents, double copies) {
-  tbl_select(w.catalog);
+// writes nothing for it). Changed totals wait for the end of the run of
+// records read with them (store_changed_totals).
+void store_totals(Walk& w, int32_t recno, const double* row, double cents, double copies) {
   ++update_run.sets_rewritten;
-  if (fld_double(w.fields.value) == cents && fld_double(w.fields.cards) == copies) return;
-  if (!put_field(w.fields.value, cents) || !put_field(w.fields.cards, copies)) return;
-  write_with_retry(tbl_recno());
-  ++update_run.records_written;
+  if (row[kTotalValue] == cents && row[kTotalCards] == copies) return;
+  w.run.changed.push_back(recno);
+  w.run.totals.push_back(cents);
+  w.run.totals.push_back(copies);
 }
 
 // A set without copies is worth nothing: totals left from copies that have
 // since gone back to 0 are cleared, and a record already right is not written.
-void clear_stale_totals(Walk& w) {
+void clear_stale_totals(Walk& w, int32_t recno, const double* row) {
+  if (row[kTotalValue] != 0 || row[kTotalCards] != 0) store_totals(w, recno, row, 0, 0);
+}
+
+// The run's changed totals written: consecutive changed records with one
+// write each, every record whole, a failed write shown and repeated. Totals
+// that do not fit their fields are shown and their records keep theirs.
+void store_changed_totals(Walk& w) {
+  CatalogRun& run = w.run;
+  if (run.changed.empty()) return;
   tbl_select(w.catalog);
-  if (fld_double(w.fields.value) != 0 || fld_double(w.fields.cards) != 0) store_totals(w, 0, 0);
+  const auto n = static_cast<int32_t>(run.changed.size());
+  const std::vector<UnfitNumber> unfit = store_with_retry(
+      [&](std::vector<UnfitNumber>* left) {
+        return tbl_store_fields_at(run.changed.data(), n, w.fields.totals, 2, run.totals.data(), nullptr,
+                                   left);
+      },
+      w.fields.totals);
+  update_run.records_written += n - static_cast<int64_t>(unfit.size());
+  run.changed.clear();
+  run.totals.clear();
 }
 
 // A regular set whose counts are all blank or zero, told from its segments
 // alone: nothing more of its record is read.
 bool passes_without_copies(Walk& w, const SetSegment* seg, int used) {
-  if (w.regular.ref < 0) w.regular = open_quantity_table();
-  const bool none = counts_all_zero(w.regular, seg, used);
-  tbl_select(w.catalog);
-  return none;
+  if (w.regular.ref < 0) w.regular = open_quantity_table(false);
+  return counts_all_zero(w.regular, seg, used);
 }
 
 // A regular set's totals summed from its tables, without the card table.
-void update_regular_set(Walk& w, const SetSegment* seg, int used, bool due) {
-  if (w.regular.ref < 0) w.regular = open_quantity_table();
+void update_regular_set(Walk& w, int32_t recno, const double* row, const SetSegment* seg, int used,
+                        bool due) {
+  if (w.regular.ref < 0) w.regular = open_quantity_table(false);
   tbl_select(w.regular.ref);
   SumBuffers& b = w.buffers;
   b.priced.clear();
@@ -372,76 +507,88 @@ void update_regular_set(Walk& w, const SetSegment* seg, int used, bool due) {
   int64_t copies = 0;
   for (int s = 0; s < used; ++s) copies += count_segment(w.regular, seg[s], s, b);
   if (copies <= 0) {
-    clear_stale_totals(w);
+    clear_stale_totals(w, recno, row);
     return;
   }
   if (due) show_set_line(settings.work.FILENAME, " values...    ");
   const int64_t cents = price_segments(w.values, seg, used, b);
-  store_totals(w, static_cast<double>(cents), static_cast<double>(copies));
+  store_totals(w, recno, row, static_cast<double>(cents), static_cast<double>(copies));
 }
 
-// One catalogue record: its counts, and where it holds copies its values and
-// new totals. The catalogue is selected again on return.
-void update_set(Walk& w, int64_t k) {
-  const SetRecord set = catalogue_set(w.fields.set, false);
+// One catalogue record (`row` and `letters` as read in bulk): its counts,
+// and where it holds copies its values and new totals.
+void update_set(Walk& w, int64_t k, int32_t recno, const double* row, const char* letters) {
+  const SetRecord set = set_of_record(row, letters);
   // A set whose numbers do not hold cannot be totalled correctly: it keeps
   // its totals, and the collector is told.
   if (!set_refusal(set, w.limits).empty()) {
-    refuse_set(w);
-    tbl_select(w.catalog);
+    refuse_set(w, recno);
     return;
   }
   SetSegment seg[3];
   const int used = set_segments(set, seg);
   const bool complete = is_complete_sets(set);
   const bool due = progress_due(w.progress, k);
-  if (!due && !complete && passes_without_copies(w, seg, used)) {
-    clear_stale_totals(w);
+  if (!due && !complete) {
+    if (passes_without_copies(w, seg, used))
+      clear_stale_totals(w, recno, row);
+    else
+      update_regular_set(w, recno, row, seg, used, false);
     return;
   }
   // The record becomes the work file, so that the rebuild and the progress
   // lines see the set as the screens do.
+  select_record(w, recno);
   load_work_file_from_record(w.fields.set);
   if (due) {
     ++update_run.progress_draws;
     show_set_line(settings.work.FILENAME, " quantities...");
     draw_bar(k, w.progress.total);
   }
-  int64_t copies = 0;
-  if (complete) {
-    // Padded before the rebuild, so that every record the new numbering
-    // names is there to receive its counts.
-    close_table(w.complete.ref);
-    w.complete = open_quantity_table();
-    close_table(w.complete.ref);
-    rebuild_complete_sets();
-    w.complete = open_quantity_table();
-    copies = read_quantities(w.complete, seg, used);
-    close_table(w.complete.ref);
-  } else {
-    update_regular_set(w, seg, used, due);
-    tbl_select(w.catalog);
+  if (!complete) {
+    update_regular_set(w, recno, row, seg, used, due);
     return;
   }
+  // Padded before the rebuild, so that every record the new numbering
+  // names is there to receive its counts.
+  close_table(w.complete.ref);
+  w.complete = open_quantity_table(true);
+  close_table(w.complete.ref);
+  rebuild_complete_sets();
+  w.complete = open_quantity_table(true);
+  const int64_t copies = read_quantities(w.complete, seg, used);
+  close_table(w.complete.ref);
   if (copies > 0) {
     if (due) show_set_line(settings.work.FILENAME, " values...    ");
     read_values(w.values, seg, used);
-    store_totals(w, set_totals().value, static_cast<double>(copies));
+    store_totals(w, recno, row, set_totals().value, static_cast<double>(copies));
   } else {
-    clear_stale_totals(w);
+    clear_stale_totals(w, recno, row);
   }
-  tbl_select(w.catalog);
 }
 
+// The catalogue read a run of records at a time, numbers and letters in
+// bulk; each run's changed totals are written before the next is read.
 void update_catalog() {
   Walk w;
   w.catalog = open_required(catalog_name(settings.data_drive()));
   w.fields = resolve_catalog();
-  w.progress.total = tbl_reccount();
+  const int32_t records = tbl_reccount();
+  w.progress.total = records;
+  CatalogRun& run = w.run;
   int64_t k = 0;
-  for (int rc = tbl_go(1); rc == kTblOk; rc = tbl_skip(1)) {
-    ++update_run.sets;
-    update_set(w, ++k);
+  for (int32_t first = 1; first <= records; first += kCatalogRun) {
+    tbl_select(w.catalog);
+    const int32_t n =
+        tbl_read_numbers(first, kCatalogRun, w.fields.numbers, kCatalogNumbers, run.numbers.data());
+    // A catalogue that cannot be read on (reported) ends the walk there.
+    if (n <= 0 || tbl_read_letters(first, n, w.fields.letters, 3, run.letters.data()) != n) break;
+    for (int32_t r = 0; r < n; ++r) {
+      ++update_run.sets;
+      update_set(w, ++k, first + r, run.numbers.data() + static_cast<std::size_t>(r) * kCatalogNumbers,
+                 run.letters.data() + static_cast<std::size_t>(r) * 3);
+    }
+    store_changed_totals(w);
   }
   close_table(w.regular.ref);
   close_table(w.complete.ref);

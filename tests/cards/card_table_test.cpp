@@ -9,6 +9,8 @@
 #include "card_files_fixture.h"
 #include "core/main_screen.h"
 #include "core/progress.h"
+#include "core/services.h"
+#include "fault_plan.h"
 #include "program_fixture.h"
 
 namespace {
@@ -259,6 +261,82 @@ TEST_F(CardTableTest, SaveWritesEveryCardAndTheSetsTotals) {
     EXPECT_EQ(progress_window, nullptr);
     EXPECT_EQ(tbl_selected(), -1);
   }
+}
+
+// The quantity table's record writes of a save, as (first record, records).
+std::vector<std::pair<int, int>> quantity_writes;
+ssize_t recording_pwrite(int fd, const void* b, size_t n, off_t at) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  std::error_code ec;
+  const std::string file = fs::read_symlink(link, ec).filename().string();
+  constexpr int kHeader = 32 + 5 * 32 + 1, kRecord = 6;  // five one-digit counts
+  if (file == "HKCARDS.DBF" && at >= kHeader)
+    quantity_writes.emplace_back(static_cast<int>((at - kHeader) / kRecord + 1),
+                                 static_cast<int>(n) / kRecord);
+  return system_file_ops().pwrite(fd, b, n, at);
+}
+
+std::vector<std::string> boxes_shown;
+
+// A save writes the records of the cards whose counts changed and no other,
+// each run of consecutive ones with one write; its neighbours keep their
+// bytes. Card 10's record holds blanks for its zeros: it reads the same, but
+// is written as the save writes every card ("00000"), as if all were. A failed or cut-short write is shown and the save goes on until the
+// file is right: it is never taken for written.
+TEST_F(CardTableTest, SaveWritesOnlyTheChangedRecordsInRuns) {
+  const struct {
+    const char* what;
+    FaultKind fault;
+    long fail_at;  // 0: no fault, the writes recorded instead
+  } cases[] = {{"no failure", FaultKind::Write, 0},
+               {"the first run fails", FaultKind::Write, 1},
+               {"the second run fails", FaultKind::Write, 2},
+               {"the first run is cut short", FaultKind::ShortWrite, 1}};
+  set_error_box_observer([](const std::string& text) { boxes_shown.push_back(text); });
+  for (const auto& c : cases) {
+    write_standard_files();  // quantity record r: good = r % 10
+    write_catalog("TALHNDH.TOT", {{.name = "1990 Score", .nocard1 = 10}}, false);
+    segment(0, "1", 1, 1, 10);
+    ASSERT_EQ(check_work_file(), 0);
+    for (int i = 1; i <= 10; ++i)
+      card_table[i] = CardEntry{10 * i, {static_cast<int8_t>(i % 10), 0, 0, 0, 0}, ""};
+    for (int i : {1, 2, 3, 7}) card_table[i].quantity[4] = 1;  // a mint copy more
+    const std::string before = read_text_file("HKCARDS.DBF");
+    boxes_shown.clear();
+    quantity_writes.clear();
+    if (c.fail_at > 0) {
+      push_script(session_.fe(), "Enter");
+      FaultPlan plan(c.fault, c.fail_at);
+      save_set_cards();
+      EXPECT_TRUE(plan.fired()) << c.what;
+      ASSERT_EQ(boxes_shown.size(), 1u) << c.what;
+      EXPECT_EQ(session_->keys_left(), 0u) << c.what;
+    } else {
+      FileOps ops = system_file_ops();
+      ops.pwrite = recording_pwrite;
+      set_file_ops(ops);
+      save_set_cards();
+      reset_file_ops();
+      EXPECT_EQ(quantity_writes, (std::vector<std::pair<int, int>>{{1, 3}, {7, 1}, {10, 1}}));
+      EXPECT_EQ(card_table_io.records_written, 5 + 1);
+      EXPECT_TRUE(boxes_shown.empty());
+    }
+    const std::string after = read_text_file("HKCARDS.DBF");
+    ASSERT_EQ(after.size(), before.size()) << c.what;
+    std::vector<Counts5> q = read_quantities("HKCARDS.DBF");
+    for (int r = 1; r <= 40; ++r) {
+      const bool changed = r == 1 || r == 2 || r == 3 || r == 7;
+      EXPECT_EQ(q[static_cast<std::size_t>(r - 1)], (Counts5{r % 10, 0, 0, 0, changed ? 1 : 0}))
+          << c.what << r;
+      const std::size_t at = 193 + 6 * static_cast<std::size_t>(r - 1);
+      if (!changed && r != 10) {
+        EXPECT_EQ(after.substr(at, 6), before.substr(at, 6)) << c.what << r;
+      }
+    }
+    EXPECT_EQ(read_column("TALHNDH.TOT", "TOTALCARDS"), (std::vector<double>{45 + 4}));
+  }
+  set_error_box_observer(nullptr);
 }
 
 // Below the screens, a quantity record outside the checked set is never

@@ -1,6 +1,7 @@
 // Update All Data Files on a generated demo collection and on small hand-made
 // program directories: the totals it stores, the sets it must leave alone,
 // the personal totals, the complete-sets rebuild and the work file kept.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -395,6 +396,21 @@ struct SetRow {
 
 class SmallUpdateTest : public UpdateTest {
  protected:
+  static void write_sets(const std::vector<SetRow>& sets) {
+    write_rows(catalog_name(), set_catalog_fields(), sets, [](const SetRow& s) {
+      EXPECT_EQ(fld_replace(fld_ref("FILENAME"), s.name), 0);
+      EXPECT_EQ(fld_replace(fld_ref("FIRSTCARD"), 1), 0);
+      for (int k = 0; k < 3; ++k) {
+        const std::string n = std::to_string(k + 1);
+        EXPECT_EQ(fld_replace(fld_ref("SETVALFIL" + n), s.letters[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETBEG" + n), s.beg[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETBEGCRD" + n), s.begcrd[k]), 0);
+        EXPECT_EQ(fld_replace(fld_ref("SETNOCARD" + n), s.count[k]), 0);
+      }
+      EXPECT_EQ(fld_replace(fld_ref("TOTALVALUE"), s.value), 0);
+      EXPECT_EQ(fld_replace(fld_ref("TOTALCARDS"), s.cards), 0);
+    });
+  }
   void SetUp() override {
     UpdateTest::SetUp();
     Record edition = default_edition_config();
@@ -416,19 +432,7 @@ class SmallUpdateTest : public UpdateTest {
         // A second part described but not in use (no cards): its counts are not the set's.
         {"Unused Second Part", {"1", "2", " "}, {1, 2, 0}, {1, 7, 0}, {1, 0, 0}, 55, 5},
     };
-    write_rows(catalog_name(), set_catalog_fields(), sets, [](const SetRow& s) {
-      EXPECT_EQ(fld_replace(fld_ref("FILENAME"), s.name), 0);
-      EXPECT_EQ(fld_replace(fld_ref("FIRSTCARD"), 1), 0);
-      for (int k = 0; k < 3; ++k) {
-        const std::string n = std::to_string(k + 1);
-        EXPECT_EQ(fld_replace(fld_ref("SETVALFIL" + n), s.letters[k]), 0);
-        EXPECT_EQ(fld_replace(fld_ref("SETBEG" + n), s.beg[k]), 0);
-        EXPECT_EQ(fld_replace(fld_ref("SETBEGCRD" + n), s.begcrd[k]), 0);
-        EXPECT_EQ(fld_replace(fld_ref("SETNOCARD" + n), s.count[k]), 0);
-      }
-      EXPECT_EQ(fld_replace(fld_ref("TOTALVALUE"), s.value), 0);
-      EXPECT_EQ(fld_replace(fld_ref("TOTALCARDS"), s.cards), 0);
-    });
+    write_sets(sets);
     write_values("HKVAL1.DBF", {{1, 100}, {2, 40}, {3, 40}, {4, 50}, {5, 3}});
     write_values("HKVAL2.DBF", {{6, 10}, {7, 999}});
     // Counts: One Card 1 good and 2 mint; Nothing Owned none; Two Parts one
@@ -468,6 +472,80 @@ TEST_F(SmallUpdateTest, EachSetGetsItsTotalsOrKeepsThem) {
   };
   ASSERT_EQ(after.size(), std::size(cases));
   for (std::size_t r = 0; r < after.size(); ++r) EXPECT_EQ(after[r], cases[r].expected) << cases[r].set;
+}
+
+// The catalogue's records whose totals change are written, each run of
+// consecutive ones with one write; a failed write is shown and repeated
+// until the totals are there.
+std::vector<std::pair<int, int>> catalogue_writes;
+bool fail_catalogue_write = false;
+ssize_t catalogue_pwrite(int fd, const void* b, size_t n, off_t at) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  std::error_code ec;
+  const bool catalogue = std::filesystem::read_symlink(link, ec).filename().string() == catalog_name();
+  const off_t header = 32 + 32 * static_cast<off_t>(set_catalog_fields().size()) + 1;
+  off_t record = 1;
+  for (const FieldSpec& f : set_catalog_fields()) record += f.width;
+  if (catalogue && at >= header) {
+    if (fail_catalogue_write) {
+      fail_catalogue_write = false;
+      errno = EIO;
+      return -1;
+    }
+    catalogue_writes.emplace_back(static_cast<int>((at - header) / record + 1),
+                                  static_cast<int>(static_cast<off_t>(n) / record));
+  }
+  return system_file_ops().pwrite(fd, b, n, at);
+}
+
+TEST_F(SmallUpdateTest, ChangedTotalsAreWrittenInRunsAndAFailedWriteIsRepeated) {
+  FileOps ops = system_file_ops();
+  ops.pwrite = catalogue_pwrite;
+  const struct {
+    const char* what;
+    bool fail;
+    std::vector<int> spoilt;  // records whose totals are made wrong after a first update
+    std::vector<std::pair<int, int>> writes;
+  } cases[] = {
+      {"sets 2, 3 and 6", false, {2, 3, 6}, {{2, 2}, {6, 1}}},
+      {"nothing to write", false, {}, {}},
+      {"the write fails once", true, {1, 7}, {{1, 1}, {7, 1}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run()) << stopped_at_;
+    const std::vector<Totals> right = stored_totals();
+    ASSERT_GE(tbl_open(catalog_name()), 0);
+    for (int r : c.spoilt) {
+      tbl_go(r);
+      ASSERT_EQ(fld_replace(fld_ref("TOTALCARDS"), 77.0), 0);
+      ASSERT_EQ(tbl_write(r), 0);
+    }
+    tbl_close();
+    catalogue_writes.clear();
+    fail_catalogue_write = c.fail;
+    set_file_ops(ops);
+    const bool ran = run(c.fail ? "Enter" : "");
+    reset_file_ops();
+    ASSERT_TRUE(ran) << c.what << stopped_at_;
+    EXPECT_EQ(catalogue_writes, c.writes) << c.what;
+    EXPECT_EQ(update_run.records_written, static_cast<int64_t>(c.spoilt.size())) << c.what;
+    EXPECT_FALSE(fail_catalogue_write) << c.what;  // the failure happened, was shown, and was repeated
+    EXPECT_EQ(stored_totals(), right) << c.what;
+  }
+}
+
+// A regular set passed without being shown finds the regular quantity table
+// even when the walk met the complete sets first (their record was the
+// last one loaded into the work file).
+TEST_F(SmallUpdateTest, ARegularSetAfterTheCompleteSetsCountsFromTheRegularTable) {
+  write_sets({
+      {"Complete Sets", {"C", " ", " "}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}, 0, 0},
+      {"One Card", {"1", " ", " "}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0, 0},
+      {"Nothing Owned", {"1", " ", " "}, {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, 0, 0},
+  });
+  ASSERT_TRUE(run("Enter")) << stopped_at_;
+  EXPECT_EQ(stored_totals(), (std::vector<Totals>{{2 * 180 + 1175, 3}, {18 + 2 * 235, 3}, {0, 0}}));
 }
 
 TEST_F(SmallUpdateTest, CompleteSetsRebuildCarriesCountsToTheNewNumbering) {

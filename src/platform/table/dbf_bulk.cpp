@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dos/file_io.h"
+#include "platform/table/dbf_bulk_read.h"
 #include "platform/table/dbf_number.h"
 #include "platform/table/dbf_table.h"
 #include "platform/table/table.h"
@@ -260,6 +261,50 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   return std::max<int32_t>(n, 0);
 }
 
+namespace {
+
+// Of `want` records at recs (places done.. in the run), those whose asked
+// fields hold a byte other than a blank or a zero: their places appended to
+// at[found..]; returns the new count. Record by record, without a branch on
+// what each holds (in a set partly held that is a coin toss the processor
+// cannot learn): every record's place is written, and the count moves on
+// only past a record that holds something.
+int32_t select_held(const uint8_t* recs, int32_t want, size_t len, int32_t done, const FieldPlaces& places,
+                    bool narrow, const ByteWindow& window, int32_t* at, int32_t found) {
+  int32_t r = 0;
+  if (window.usable) {
+    // The fields' bytes of a record in one load of eight; the load may
+    // reach into the next record, so the records whose load would pass
+    // the run's end are left to the loop below.
+    const size_t bytes = static_cast<size_t>(want) * len;
+    const auto loads =
+        static_cast<int32_t>(bytes >= window.start + 8 ? (bytes - window.start - 8) / len + 1 : 0);
+    for (; r < loads; ++r) {
+      uint64_t w;
+      std::memcpy(&w, recs + static_cast<size_t>(r) * len + window.start, 8);
+      at[found] = done + r;
+      found += (((w | 0x1010101010101010ULL) ^ 0x3030303030303030ULL) & window.mask) != 0 ? 1 : 0;
+    }
+  }
+  if (narrow) {
+    for (; r < want; ++r) {
+      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
+      unsigned other = 0;
+      for (int j = 0; j < places.count; ++j) other |= (rec[places.offset[j]] | 0x10u) ^ 0x30u;
+      at[found] = done + r;
+      found += other != 0 ? 1 : 0;
+    }
+  } else {
+    for (; r < want; ++r) {
+      at[found] = done + r;
+      found += fields_hold_digits(recs + static_cast<size_t>(r) * len, places) ? 1 : 0;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
                       double* out) {
   Table* t = dbf_selected();
@@ -279,40 +324,8 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
     const int32_t want = std::min(step, n - done);
     const uint8_t* recs = bulk_records(*t, first + done, want, true);
     if (!recs) return -1;
-    // Record by record, without a branch on what each holds (in a set
-    // partly held that is a coin toss the processor cannot learn): every
-    // record's place is written, and the count of those found moves on only
-    // past a record with a byte other than a blank or a zero.
     const int32_t from = found;
-    int32_t r = 0;
-    if (window.usable) {
-      // The fields' bytes of a record in one load of eight; the load may
-      // reach into the next record, so the records whose load would pass
-      // the run's end are left to the loop below.
-      const size_t bytes = static_cast<size_t>(want) * len;
-      const auto loads =
-          static_cast<int32_t>(bytes >= window.start + 8 ? (bytes - window.start - 8) / len + 1 : 0);
-      for (; r < loads; ++r) {
-        uint64_t w;
-        std::memcpy(&w, recs + static_cast<size_t>(r) * len + window.start, 8);
-        at[found] = done + r;
-        found += (((w | 0x1010101010101010ULL) ^ 0x3030303030303030ULL) & window.mask) != 0 ? 1 : 0;
-      }
-    }
-    if (narrow) {
-      for (; r < want; ++r) {
-        const uint8_t* rec = recs + static_cast<size_t>(r) * len;
-        unsigned other = 0;
-        for (int j = 0; j < nfields; ++j) other |= (rec[places.offset[j]] | 0x10u) ^ 0x30u;
-        at[found] = done + r;
-        found += other != 0 ? 1 : 0;
-      }
-    } else {
-      for (; r < want; ++r) {
-        at[found] = done + r;
-        found += fields_hold_digits(recs + static_cast<size_t>(r) * len, places) ? 1 : 0;
-      }
-    }
+    found = select_held(recs, want, len, done, places, narrow, window, at, found);
     for (int32_t h = from; h < found; ++h) {
       const uint8_t* rec = recs + static_cast<size_t>(at[h] - done) * len;
       double* row = out + static_cast<size_t>(h) * static_cast<size_t>(nfields);
@@ -354,4 +367,69 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
     }
   }
   return n;
+}
+
+int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nfields, char* out) {
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
+  const int32_t n = std::min(count, t->count - first + 1);
+  const size_t len = static_cast<size_t>(t->rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  const bool ahead = follows_block(*t, first, step);
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
+    if (!recs) return -1;
+    for (int32_t r = 0; r < want; ++r) {
+      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
+      char* row = out + static_cast<size_t>(done + r) * static_cast<size_t>(nfields);
+      for (int j = 0; j < nfields; ++j) {
+        const uint8_t c = rec[places.offset[j]];
+        row[j] = c == 0 ? ' ' : static_cast<char>(c);
+      }
+    }
+    done += want;
+  }
+  return std::max<int32_t>(n, 0);
+}
+
+int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
+                             int8_t* digits) {
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
+  FieldPlaces places;
+  if (!field_places(*t, fields, nfields, &places)) return -1;
+  for (int j = 0; j < nfields; ++j) {
+    if (places.width[j] != 1) {
+      dbf_report(*t, "digits are read in bulk only from one-character fields");
+      return -1;
+    }
+  }
+  const ByteWindow window = byte_window(places);
+  const auto width = static_cast<size_t>(nfields);
+  const int32_t n = std::min(count, t->count - first + 1);
+  const size_t len = static_cast<size_t>(t->rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  int32_t found = 0;
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(*t, first + done, want, true);
+    if (!recs) return -1;
+    const int32_t from = found;
+    found = select_held(recs, want, len, done, places, true, window, at, found);
+    // Only the records found are read as digits: a digit is its value, any
+    // other byte (a blank, a sign, an asterisk) reads 0 in a field this narrow.
+    for (int32_t h = from; h < found; ++h) {
+      const uint8_t* rec = recs + static_cast<size_t>(at[h] - done) * len;
+      int8_t* d = digits + static_cast<size_t>(h) * width;
+      for (int j = 0; j < nfields; ++j) {
+        const unsigned digit = static_cast<unsigned>(rec[places.offset[j]]) - '0';
+        d[j] = static_cast<int8_t>(digit < 10 ? digit : 0);
+      }
+    }
+    done += want;
+  }
+  return found;
 }
