@@ -234,31 +234,42 @@ int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
   return t->count + 1;
 }
 
+namespace {
+
+// Records first..first+n-1 of `t` through the read-ahead block, `visit(rec, k)`
+// called for the k-th of them; false when a read fails. Through the same
+// block as tbl_next_held, so that a run just looked at is not read from the
+// file again. A run that starts where the block ends, or a little past it
+// (runs read one after the other through the table), is read ahead; one
+// picked out elsewhere reads just itself.
+template <class Visit>
+bool walk_run(Table& t, int32_t first, int32_t n, Visit visit) {
+  const size_t len = static_cast<size_t>(t.rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  const bool ahead = follows_block(t, first, step);
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(t, first + done, want, ahead);
+    if (!recs) return false;
+    for (int32_t r = 0; r < want; ++r) visit(recs + static_cast<size_t>(r) * len, done + r);
+    done += want;
+  }
+  return true;
+}
+
+}  // namespace
+
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
   Table* t = dbf_selected();
   if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
   if (!field_places(*t, fields, nfields, &places)) return -1;
   const int32_t n = std::min(count, t->count - first + 1);
-  const size_t len = static_cast<size_t>(t->rec_len);
-  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  // Through the same block as tbl_next_held, so that a run just looked at is
-  // not read from the file again. A run that starts where the block ends, or
-  // a little past it (runs read one after the other through the table), is
-  // read ahead; one picked out elsewhere reads just itself.
-  const bool ahead = follows_block(*t, first, step);
-  for (int32_t done = 0; done < n;) {
-    const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
-    if (!recs) return -1;
-    for (int32_t r = 0; r < want; ++r) {
-      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
-      double* row = out + static_cast<size_t>(done + r) * static_cast<size_t>(nfields);
-      for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
-    }
-    done += want;
-  }
-  return std::max<int32_t>(n, 0);
+  const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
+    double* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
+    for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
+  });
+  return read ? std::max<int32_t>(n, 0) : -1;
 }
 
 namespace {
@@ -375,24 +386,14 @@ int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nf
   FieldPlaces places;
   if (!field_places(*t, fields, nfields, &places)) return -1;
   const int32_t n = std::min(count, t->count - first + 1);
-  const size_t len = static_cast<size_t>(t->rec_len);
-  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  const bool ahead = follows_block(*t, first, step);
-  for (int32_t done = 0; done < n;) {
-    const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, ahead);
-    if (!recs) return -1;
-    for (int32_t r = 0; r < want; ++r) {
-      const uint8_t* rec = recs + static_cast<size_t>(r) * len;
-      char* row = out + static_cast<size_t>(done + r) * static_cast<size_t>(nfields);
-      for (int j = 0; j < nfields; ++j) {
-        const uint8_t c = rec[places.offset[j]];
-        row[j] = c == 0 ? ' ' : static_cast<char>(c);
-      }
+  const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
+    char* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
+    for (int j = 0; j < nfields; ++j) {
+      const uint8_t c = rec[places.offset[j]];
+      row[j] = c == 0 ? ' ' : static_cast<char>(c);
     }
-    done += want;
-  }
-  return std::max<int32_t>(n, 0);
+  });
+  return read ? std::max<int32_t>(n, 0) : -1;
 }
 
 int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
