@@ -136,7 +136,8 @@ int profile(const char* collection, int scale, int runs) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     ms += timed_checklist_ms();
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
-    cpu_ms += static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6;
+    cpu_ms +=
+        static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6;
   }
   std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
   return 0;

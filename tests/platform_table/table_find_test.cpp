@@ -39,13 +39,28 @@ TEST_F(FindTest, UsualTextsAreToldByTheirBytesAndAnyOtherMayHoldTheNumber) {
     std::string text;  // five characters
     bool found;
   } cases[] = {
-      {"   12", true},   {"    3", true},  // the numbers sought, as dBASE writes them
-      {"  120", false},  {"   13", false}, {"   21", false}, {"99999", false},
-      {"     ", false},  {"    0", false},  // blank and zero: 0
-      {"  012", true},   {"00000", true},   // leading zeros
-      {" 12.0", true},   {" 12.9", true},  {"  -12", true}, {"  +3 ", true},
-      {"12   ", true},   {" 1 2 ", true},  {"  1x2", true},  // blanks or letters among the digits
-      {std::string("\0\0\0" "12", 5), true}, {std::string("   1\0", 5), true},
+      // The numbers sought, as dBASE writes them.
+      {"   12", true},
+      {"    3", true},
+      // Other numbers as dBASE writes them; blanks and a zero read 0.
+      {"  120", false},
+      {"   13", false},
+      {"   21", false},
+      {"99999", false},
+      {"     ", false},
+      {"    0", false},
+      // Leading zeros, a point, a sign, blanks or letters among the digits, NULs.
+      {"  012", true},
+      {"00000", true},
+      {" 12.0", true},
+      {" 12.9", true},
+      {"  -12", true},
+      {"  +3 ", true},
+      {"12   ", true},
+      {" 1 2 ", true},
+      {"  1x2", true},
+      {std::string(3, '\0') + "12", true},
+      {std::string("   1") + '\0', true},
   };
   std::vector<std::string> texts;
   for (const auto& c : cases) texts.push_back(c.text);

@@ -105,7 +105,8 @@ void poke_catalogue(int32_t recno, const char* field, const std::string& text) {
   ASSERT_LE(text.size(), static_cast<std::size_t>(width)) << text;
   std::string bytes = read_bytes(catalog_name());
   const auto u16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    const auto low = static_cast<uint8_t>(bytes[at]), high = static_cast<uint8_t>(bytes[at + 1]);
+    return static_cast<std::size_t>(low) | static_cast<std::size_t>(high) << 8;
   };
   const std::size_t at = u16(8) + static_cast<std::size_t>(recno - 1) * u16(10) + offset;
   bytes.replace(at, static_cast<std::size_t>(width),
@@ -121,15 +122,15 @@ TEST_F(SummaryTest, SetLinesAreWhatPrintfGivesForAnyTotals) {
     const char* cents;
     const char* name;  // nullptr: the set's own
   } odd[] = {
-      {"0", "0", ""},                                               // nothing held, a blank name
+      {"0", "0", ""},                                                    // nothing held, a blank name
       {"99999999", "999999999999", "A NAME FAR WIDER THAN ITS COLUMN"},  // the widest numbers
-      {"-3", "-12345", nullptr},                                    // negative totals
-      {"-1", "-1", "X"},                                            // under a dollar, negative
-      {"2.5", "12.5", nullptr},                                     // fractions another program wrote
-      {"-0", "-0.5", nullptr},                                      // a negative zero; half a cent
-      {"7", "1234567.4999", nullptr},                               // a fraction under a half
-      {"1.5e3", "5", nullptr},                                      // an exponent
-      {"*******", "**********", nullptr},                           // an overflow reads 0
+      {"-3", "-12345", nullptr},                                         // negative totals
+      {"-1", "-1", "X"},                                                 // under a dollar, negative
+      {"2.5", "12.5", nullptr},                                          // fractions another program wrote
+      {"-0", "-0.5", nullptr},                                           // a negative zero; half a cent
+      {"7", "1234567.4999", nullptr},                                    // a fraction under a half
+      {"1.5e3", "5", nullptr},                                           // an exponent
+      {"*******", "**********", nullptr},                                // an overflow reads 0
   };
   for (std::size_t i = 0; i < std::size(odd); ++i) {
     const auto r = static_cast<int32_t>(i + 1);

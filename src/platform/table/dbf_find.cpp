@@ -44,10 +44,10 @@ bool usual_whole_word(uint64_t w, uint64_t high) {
   const uint64_t blank = zero_bytes(w ^ 0x2020202020202020ULL) & high;
   // Digits 0x30..0x39: high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
   const uint64_t off = w ^ 0x3030303030303030ULL;
-  const uint64_t digit = zero_bytes((off & 0xF0F0F0F0F0F0F0F0ULL) |
-                                    (((off & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) &
-                                     0x1010101010101010ULL)) &
-                         high;
+  const uint64_t digit =
+      zero_bytes((off & 0xF0F0F0F0F0F0F0F0ULL) |
+                 (((off & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL)) &
+      high;
   if ((blank | digit) != high) return false;
   if (digit == 0) return true;  // only blanks
   // The digits run from the first one to the end, and the first is not a
