@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,9 +51,34 @@ Figures measure(const fs::path& dir) {
   return f;
 }
 
+// `bench_summary --profile demo|dense SCALE RUNS`: only the summary, RUNS
+// times in this process on one generated edition, for `perf record`.
+int profile(const char* collection, int scale, int runs) {
+  bench::TempDir root("th_bench_summary_profile");
+  const fs::path dir = root.path() / "edition";
+  const auto c = std::string(collection) == "dense" ? bench::Collection::Dense : bench::Collection::Demo;
+  if (!bench::generate_sample(dir, scale, c, TH_SAMPLE_TOOL)) return 1;
+  fs::current_path(dir);
+  ScriptedSession session;
+  bench::report_to_file("SUMMARY ");
+  session->push_keys("Enter");
+  timespec c0{}, c1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  const double ms = bench::time_ms([&] {
+    for (int i = 0; i < runs; ++i) write_summary(1 + i % 3);
+  });
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  const double cpu_ms =
+      (static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6);
+  std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--profile")
+    return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bench::TempDir root("th_bench_summary");
   std::printf("%-40s %6s %10s %12s %14s %10s\n", "operation", "scale", "lines/run", "ms per run",
               "lines/second", "peak KB");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -110,9 +111,43 @@ Figures measure(const fs::path& dir) {
   return f;
 }
 
+// `bench_player_report --profile demo|dense SCALE RUNS`: only the
+// whole-catalogue checklist, RUNS times in this process on one generated
+// edition, for `perf record`.
+int profile(const char* collection, int scale, int runs) {
+  bench::TempDir root("th_bench_player_profile");
+  const fs::path dir = root.path() / "edition";
+  const auto c = std::string(collection) == "dense" ? bench::Collection::Dense : bench::Collection::Demo;
+  if (!bench::generate_sample(dir, scale, c, TH_SAMPLE_TOOL)) return 1;
+  fs::current_path(dir);
+  ScriptedSession session;
+  bench::report_to_file("PLAYERS ");
+  settings.VALFILE[0] = "1";
+  bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
+  settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
+  tbl_close();
+  session->push_keys("Enter");
+  const int sets = catalogue_records();
+  double ms = 0;
+  timespec c0{}, c1{};
+  double cpu_ms = 0;
+  for (int i = 0; i < runs; ++i) {
+    mark_first_player(1, sets, nullptr, nullptr);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+    ms += timed_checklist_ms();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    cpu_ms +=
+        static_cast<double>(c1.tv_sec - c0.tv_sec) * 1e3 + static_cast<double>(c1.tv_nsec - c0.tv_nsec) / 1e6;
+  }
+  std::printf("%d runs, %.3f ms each, %.3f ms of processor time each\n", runs, ms / runs, cpu_ms / runs);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--profile")
+    return profile(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   bench::TempDir root("th_bench_player");
   std::printf("%-44s %6s %8s %10s %12s %14s %10s\n", "operation", "scale", "sets", "cards", "ms",
               "cards/second", "peak KB");

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int32_t kRecords = 1000000;
+constexpr int kRuns = 5;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -45,25 +48,50 @@ bool make_table(const std::string& path) {
 
 }  // namespace
 
-int main() {
+// `bench_table --profile RUNS`: only the sequential scan, RUNS times, for
+// `perf record`.
+int profile(const std::string& path, int runs) {
+  if (tbl_open(path) < 0) return 1;
+  const int value = fld_ref("VALUE");
+  double sum = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  for (int run = 0; run < runs; ++run)
+    for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1)) sum += fld_double(value);
+  std::printf("%d scans, %.3f ms each (checksum %.0f)\n", runs, seconds_since(t0) * 1000 / runs, sum);
+  tbl_close();
+  return 0;
+}
+
+int main(int argc, char** argv) {
   char tmpl[] = "/tmp/bench_table_XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   std::string dir = tmpl, path = dir + "/BENCH.DBF";
   if (!make_table(path)) return 1;
+  if (argc == 3 && std::string(argv[1]) == "--profile") {
+    const int rc = profile(path, std::atoi(argv[2]));
+    std::filesystem::remove_all(dir);
+    return rc;
+  }
 
   // Sequential scan, reading one field of each record as the program does.
+  // Best of kRuns, as the floor: one slow moment of a shared machine (or the
+  // first touch of the freshly written pages) does not count.
   if (tbl_open(path) < 0) return 1;
   int value = fld_ref("VALUE");
   double sum = 0;
-  auto t0 = std::chrono::steady_clock::now();
   int32_t seen = 0;
-  for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1), ++seen) sum += fld_double(value);
-  double scan = seconds_since(t0);
+  double scan = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    auto t0 = std::chrono::steady_clock::now();
+    seen = 0;
+    for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1), ++seen) sum += fld_double(value);
+    scan = std::min(scan, seconds_since(t0));
+  }
 
   // Random positioning.
   std::mt19937 rng(7);
   const int kJumps = 200000;
-  t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kJumps; ++i) {
     tbl_go(static_cast<int32_t>(rng() % kRecords) + 1);
     sum += fld_double(value);
@@ -72,13 +100,17 @@ int main() {
   tbl_close();
 
   // The floor: the same bytes read in large blocks, records counted.
-  t0 = std::chrono::steady_clock::now();
-  int fd = ::open(path.c_str(), O_RDONLY);
   std::vector<char> buf(1 << 20);
   size_t bytes = 0;
-  for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += static_cast<size_t>(n);
-  ::close(fd);
-  double raw = seconds_since(t0);
+  double raw = 1e300;
+  for (int run = 0; run < kRuns; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    bytes = 0;
+    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += static_cast<size_t>(n);
+    ::close(fd);
+    raw = std::min(raw, seconds_since(start));
+  }
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -33,8 +33,15 @@ constexpr int kEscChar = 27;
 constexpr std::size_t kDescriptionLimit = 24;
 constexpr int32_t kNoRecord = -1;
 
+// A value table holds every set's first segment, then the later ones: a
+// walk over many sets reads each of those stretches forward. Each segment
+// number has a handle of its own, so that each stretch is read ahead in its
+// own block instead of the walk dropping one block for the other at every
+// set.
+constexpr int kSegmentHandles = 3;
+
 struct ValueTable {
-  int ref = -1;
+  int ref[kSegmentHandles] = {-1, -1, -1};
   int player = -1, base = -1;
 };
 
@@ -72,7 +79,7 @@ ReportTables open_report_tables() {
   const int value_tables = std::clamp(current_edition().value_tables, 1, 3);
   for (int v = 0; v < value_tables; ++v) {
     ValueTable& vt = t.values[v];
-    vt.ref = open_required(value_file_name(static_cast<char>('1' + v)));
+    for (int& ref : vt.ref) ref = open_required(value_file_name(static_cast<char>('1' + v)));
     vt.player = fld_ref("PLAYER");
     vt.base = fld_ref("BASE");
   }
@@ -182,35 +189,40 @@ struct Segment {
 };
 
 // The cards of one segment that carry the player's name.
-void report_segment(int kind, const ReportTables& t, const PlayerScope& p, const Segment& seg,
+void report_segment(int kind, const ReportTables& t, const PlayerScope& p, const Segment& seg, int number,
                     const std::string& set, int first_card, Totals& totals) {
   if (seg.letter < '1' || seg.letter > '3') return;
   const ValueTable& vt = t.values[seg.letter - '1'];
+  const int ref = vt.ref[std::clamp(number, 0, kSegmentHandles - 1)];
   // A letter without an open value table (the complete-sets entry among
   // them) has no cards of any player.
-  if (vt.ref < 0) return;
-  tbl_select(vt.ref);
+  if (ref < 0) return;
+  tbl_select(ref);
   if (seg.count <= 0 || seg.beg < 1) return;
-  // The segment's name numbers in bulk (a walk over the whole catalogue reads
-  // every value table from end to end); only the player's own cards are then
-  // visited for their base values and counts. Records past the end of the
-  // table carry no one's name.
-  static std::vector<double> names;
-  names.resize(static_cast<std::size_t>(seg.count));
-  const int32_t got = tbl_read_numbers(seg.beg, seg.count, &vt.player, 1, names.data());
-  for (int32_t k = 1; k <= got; ++k) {
-    const int32_t player = to_int32(names[static_cast<std::size_t>(k - 1)]);
-    if (player != p.own && player != p.duplicate) continue;
-    tbl_select(vt.ref);
+  // The records that may carry the player's name are picked out of the
+  // segment by their bytes (a walk over the whole catalogue reads every
+  // value table from end to end); only those are read as numbers, and only
+  // the player's own cards are visited for their base values and counts.
+  // Records past the end of the table carry no one's name.
+  static std::vector<int32_t> maybe;
+  maybe.resize(static_cast<std::size_t>(seg.count));
+  const int32_t wanted[2] = {p.own, p.duplicate};
+  const int32_t got = tbl_find_numbers(seg.beg, seg.count, vt.player, wanted, 2, maybe.data());
+  for (int32_t i = 0; i < got; ++i) {
+    const int32_t k = maybe[static_cast<std::size_t>(i)] + 1;
+    tbl_select(ref);
     if (tbl_go(seg.beg + k - 1) != kTblOk) break;
+    const int32_t player = to_int32(fld_double(vt.player));
+    if (player != p.own && player != p.duplicate) continue;
     const int32_t base = to_int32(fld_double(vt.base));
-    // The counts through the quantity table's read-ahead: the player's cards
-    // lie along it set after set. A record past its end holds none.
+    // The card's counts: a player's cards lie far apart in the quantity
+    // table (a few in each set), so each is read on its own; cards next to
+    // one another are read ahead as any scan. A record past its end holds
+    // none.
     int8_t counts[kConditions] = {};
-    double row[kConditions] = {};
     tbl_select(t.quantities);
-    if (seg.beg_card >= 1 && tbl_read_numbers(seg.beg_card + k - 1, 1, t.counts, kConditions, row) == 1)
-      for (int c = 0; c < kConditions; ++c) counts[c] = to_count(row[c]);
+    if (seg.beg_card >= 1 && tbl_go(seg.beg_card + k - 1) == kTblOk)
+      for (int c = 0; c < kConditions; ++c) counts[c] = to_count(fld_double(t.counts[c]));
     const int position = player == p.duplicate ? p.duplicate_position : seg.offset + static_cast<int>(k);
     write_card(kind, set, first_card + position - 1, base, counts, totals);
   }
@@ -256,7 +268,7 @@ Totals report_sets(int kind, const ReportTables& t, const PlayerScope& p, Refusa
     Segment seg[3];
     const int used = read_segments(t, refusals, seg);
     for (int n = 0; n < used && !report_channel.abandoned; ++n) {
-      report_segment(kind, t, p, seg[n], set, first_card, totals);
+      report_segment(kind, t, p, seg[n], n, set, first_card, totals);
       read_waiting_keys();
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/main_screen.h"
@@ -18,6 +19,7 @@
 #include "platform/dos/devices.h"
 #include "platform/dos/file_io.h"
 #include "platform/textwin/console.h"
+#include "platform/textwin/hang_up.h"
 #include "platform/textwin/textwin.h"
 
 ReportChannel report_channel;
@@ -132,6 +134,36 @@ bool write_destination(const std::string& out) {
   return write_destination(out, &sent);
 }
 
+// Report files are written in blocks: a write() for each line cost several
+// times the formatting of the line. Ports and the screen still get each line
+// as it comes, so that a printer error or a screen pause shows at the line
+// it always did. The block is written when it fills, when the report ends
+// and when it is abandoned, and a failed write of it offers retry or Esc as
+// a failed line does: nothing counts as written that did not get out.
+constexpr std::size_t kFileBlock = 64 * 1024;
+std::string g_file_block;
+
+// A lost terminal ends the run without report_end: what the report wrote so
+// far still reaches the file, once and without asking. The guard is never
+// destroyed at exit, where the list it would leave may be gone already.
+std::optional<HangUpGuard>& g_hang_up = *new std::optional<HangUpGuard>;
+
+bool buffering() { return ch.destination == ReportDestination::File && ch.handle >= 0; }
+
+// Appends `text` as DOS text (every line end as carriage return and line feed).
+void append_dos_text(std::string& out, const char* text, bool line_end) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    const char* nl = std::strchr(p, '\n');
+    if (nl == nullptr) {
+      out.append(p);
+      break;
+    }
+    out.append(p, nl).append("\r\n");
+    p = nl;
+  }
+  if (line_end) out.append("\r\n");
+}
+
 void close_handle() {
   if (ch.handle >= 0) file_close(ch.handle);
   ch.handle = kNoHandle;
@@ -150,6 +182,30 @@ int printer_error_key() {
   int key = kb_getkey();
   wn_close(box);
   return key;
+}
+
+// Sends `out` whole, offering retry or Esc after each failure; a retry sends
+// only what did not get out. Esc abandons the report.
+void send(const std::string& out) {
+  std::size_t sent = 0;
+  while (!write_destination(out, &sent)) {
+    if (kb_char(printer_error_key()) == kEscChar) {
+      ch.abandoned = true;
+      ch.printer_abandoned = true;
+      break;
+    }
+  }
+}
+
+void flush_file_block() {
+  if (g_file_block.empty()) return;
+  // Taken out while it is sent: a hang-up at the printer error finds nothing
+  // to write twice.
+  std::string block;
+  block.swap(g_file_block);
+  send(block);
+  block.clear();
+  g_file_block.swap(block);
 }
 
 // Keys typed while the report runs are not kept for later; Esc among them
@@ -313,6 +369,11 @@ void report_reset_run() {
 void report_begin() {
   ch.handle = kNoHandle;
   g_reopen = Reopen{};
+  // A report cut short without report_end (a test's script running out)
+  // leaves nothing for this one to write.
+  g_file_block.clear();
+  g_file_block.reserve(kFileBlock + 2 * sizeof ch.line_buffer);
+  g_hang_up.reset();
   const std::tm now = clock_now();
   const std::string device = trim_right(settings.PRINTER);
   if (printer_is("FILE")) {
@@ -329,6 +390,12 @@ void report_begin() {
     // The report goes on: every write then fails and offers retry or Esc.
     show_error_box("Printing error.  Cannot open " + device + ".");
   }
+  if (ch.destination == ReportDestination::File) {
+    g_hang_up.emplace([] {
+      if (buffering() && !g_file_block.empty()) write_destination(g_file_block);
+      g_file_block.clear();
+    });
+  }
   set_line(edition_header(current_edition().number, now));
   report_line(false);
   g_title_line = true;
@@ -339,21 +406,19 @@ void report_line(bool raw) {
     print_job_title(ch.line_buffer);
   discard_waiting_keys();
   if (ch.abandoned) {
+    // The lines before the Esc are written, as they were when each line
+    // went out at once.
+    flush_file_block();
     clear_line();
     return;
   }
-  if (ch.destination != ReportDestination::Screen) {
+  if (buffering()) {
+    append_dos_text(g_file_block, ch.line_buffer, !raw);
+    if (g_file_block.size() >= kFileBlock) flush_file_block();
+  } else if (ch.destination != ReportDestination::Screen) {
     std::string text = ch.line_buffer;
     if (!raw) text += '\n';
-    const std::string out = dos_text(text);
-    std::size_t sent = 0;
-    while (!write_destination(out, &sent)) {
-      if (kb_char(printer_error_key()) == kEscChar) {
-        ch.abandoned = true;
-        ch.printer_abandoned = true;
-        break;
-      }
-    }
+    send(dos_text(text));
   } else {
     if (++ch.screen_lines >= 25) {
       screen_pause();
@@ -392,6 +457,8 @@ void report_end() {
   const std::string closing = closing_text();
   set_line(closing);
   report_line(true);
+  flush_file_block();
+  g_hang_up.reset();
   if (!ch.abandoned) close_handle();
   close_progress_window();
   if (ch.abandoned && !ch.file_cancelled) {

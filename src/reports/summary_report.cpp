@@ -1,7 +1,10 @@
 #include "reports/summary_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/main_screen.h"
@@ -56,11 +59,86 @@ Amounts personal_totals() {
   return a;
 }
 
+// ---- one body line, formatted by hand ------------------------------------
+//
+// A summary has a line for every set of the catalogue; printf-style
+// formatting of the count and the amount cost more than reading the set.
+// The line is the one "           %-24s     %9.0f         %10s " gives.
+
+// Writes `text` right-aligned in `width` columns (wider text takes its room).
+char* put_right(char* p, const char* text, std::size_t n, std::size_t width) {
+  for (std::size_t i = n; i < width; ++i) *p++ = ' ';
+  std::memcpy(p, text, n);
+  return p + n;
+}
+
+char* put_blanks(char* p, std::size_t n) {
+  std::memset(p, ' ', n);
+  return p + n;
+}
+
+// The digits of `v` ending at `end`; returns where they start.
+char* digits_before(char* end, uint64_t v) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
+// A count as %9.0f shows it. Whole numbers, all a catalogue holds, are
+// written digit by digit; anything else goes through the C library.
+char* put_count(char* p, double count) {
+  constexpr double kExactBelow = 1e15;
+  if (count >= 0 && count < kExactBelow && !std::signbit(count) && count == std::floor(count)) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* start = digits_before(end, static_cast<uint64_t>(count));
+    return put_right(p, start, static_cast<std::size_t>(end - start), 9);
+  }
+  char buf[400];  // %.0f of the largest double has 309 digits
+  const int n = std::snprintf(buf, sizeof buf, "%9.0f", count);
+  const std::size_t len = std::min(static_cast<std::size_t>(std::max(n, 0)), std::size_t{80});
+  std::memcpy(p, buf, len);
+  return p + len;
+}
+
+// Dollars and cents as dollars_text gives them, right-aligned in 10 columns.
+char* put_dollars(char* p, int64_t milli_cents) {
+  const int64_t cents = round_half_up(milli_cents, kMilli);
+  const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* start = end;
+  *--start = static_cast<char>('0' + magnitude % 10);
+  *--start = static_cast<char>('0' + magnitude / 10 % 10);
+  *--start = '.';
+  start = digits_before(start, magnitude / 100);
+  if (cents < 0) *--start = '-';
+  return put_right(p, start, static_cast<std::size_t>(end - start), 10);
+}
+
 void write_body_line(const std::string& description, const Amounts& a) {
-  std::string desc =
-      description.substr(0, description.find_last_not_of(' ') + 1).substr(0, kDescriptionWidth);
-  report_printf("           %-24s     %9.0f         %10s ", desc.c_str(), a.cards,
-                dollars_text(a.milli_cents, kMilli).c_str());
+  // The name without its blank padding, cut to the column (and, as %s
+  // would, at a NUL byte).
+  std::size_t len = description.find_last_not_of(' ') + 1;
+  len = std::min(len, kDescriptionWidth);
+  len = std::min(len, std::strlen(description.c_str()));
+  char line[512];
+  char* p = put_blanks(line, 11);
+  std::memcpy(p, description.data(), len);
+  p = put_blanks(p + len, kDescriptionWidth - len + 5);
+  p = put_count(p, a.cards);
+  p = put_blanks(p, 9);
+  p = put_dollars(p, a.milli_cents);
+  *p++ = ' ';
+  // Cut to what the line holds, as report_printf cuts.
+  char* const out = report_channel.line_buffer;
+  const std::size_t room = sizeof report_channel.line_buffer - 1;
+  const std::size_t n = std::min(static_cast<std::size_t>(p - line), room);
+  std::memcpy(out, line, n);
+  out[n] = '\0';
+  report_line(false);
 }
 
 void add(Amounts& total, const Amounts& a) {
@@ -102,12 +180,14 @@ void write_summary(int order) {
     add(total, personal);
     write_body_line("PERSONAL FILE", personal);
   }
+  std::string name;  // keeps its room from set to set
   for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) {
     Amounts set;
     set.cards = fld_double(cards_field);
     set.milli_cents = to_milli_cents(fld_double(value_field));
     add(total, set);
-    write_body_line(fld_str(name_field), set);
+    fld_get(name_field, &name);
+    write_body_line(name, set);
   }
   if (order != 2) {
     add(total, personal);

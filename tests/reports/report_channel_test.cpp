@@ -265,14 +265,17 @@ TEST_F(ChannelTest, RetryAfterAFaultWritesTheLineOnce) {
   EXPECT_FALSE(report_channel.abandoned);
 }
 
-// A nearly full disk or a printer that stops part way through a line: half
-// of LINE 1 gets out, then the write fails. After the printer error and a key,
-// only the rest of the line is sent: the output equals a run without a fault.
+// A nearly full disk or a printer that stops part way: half of what was
+// sent gets out, then the write fails. After the printer error and a key,
+// only the rest is sent: the output equals a run without a fault. A port
+// gets each line on its own (the header is write 1, LINE 1 write 2); a short
+// report file goes out as one block at the report's end.
 TEST_F(ChannelTest, AWriteThatStopsPartWayIsResumedWithTheRestOnly) {
   const struct {
     const char* printer;
     std::string closing;
-  } cases[] = {{"FILE", "\r\n\r\n"}, {"LPT1", "\f"}};
+    long failing_write;
+  } cases[] = {{"FILE", "\r\n\r\n", 1}, {"LPT1", "\f", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printer);
     report_reset_run();
@@ -283,7 +286,7 @@ TEST_F(ChannelTest, AWriteThatStopsPartWayIsResumedWithTheRestOnly) {
     if (file) keys("Enter");  // the file name
     keys("Enter");            // the key that answers the printer error
     {
-      FaultPlan plan(FaultKind::ShortWrite, 2, ENOSPC);  // the header is write 1
+      FaultPlan plan(FaultKind::ShortWrite, c.failing_write, ENOSPC);
       ASSERT_TRUE(run_report({"LINE 1", "LINE 2"}));
       EXPECT_TRUE(plan.fired());
     }
@@ -293,6 +296,75 @@ TEST_F(ChannelTest, AWriteThatStopsPartWayIsResumedWithTheRestOnly) {
     EXPECT_FALSE(report_channel.abandoned);
     fs::remove(p);
   }
+}
+
+// A report file longer than what is written at once: the disk fills up
+// while lines are still due. The printer error comes then, not at the end:
+// a key sends the rest and the file equals a run without a fault; Esc stops
+// the report there, and the file holds what got out and the closing line
+// ends tried once more.
+TEST_F(ChannelTest, AFileThatFillsUpMidReportOffersRetryOrEscThen) {
+  std::vector<std::string> lines;
+  std::string whole = kTestHeader + "\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    lines.push_back("LINE " + std::to_string(i) + std::string(64, '.'));
+    whole += lines.back() + "\r\n";
+  }
+  whole += "\r\n\r\n";
+  const struct {
+    const char* key;
+    bool abandoned;
+  } cases[] = {{"Enter", false}, {"Esc", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    report_reset_run();
+    fs::remove("REPORT.TXT");
+    fe_.snapshots.clear();
+    keys("Enter");  // the file name
+    keys(c.key);    // the answer to the printer error
+    std::size_t formatted = 0;
+    {
+      FaultPlan plan(FaultKind::ShortWrite, 2, ENOSPC);
+      report_begin();
+      // As every report does: no further line once the report is abandoned.
+      for (const auto& l : lines) {
+        if (report_channel.abandoned) break;
+        report_printf("%s", l.c_str());
+        ++formatted;
+      }
+      report_end();
+      EXPECT_TRUE(plan.fired());
+    }
+    EXPECT_TRUE(fe_.ever_showed(kPrinterError));
+    EXPECT_EQ(fe_.keys_left(), 0u);
+    EXPECT_EQ(report_channel.abandoned, c.abandoned);
+    EXPECT_EQ(report_channel.printer_abandoned, c.abandoned);
+    const std::string file = read_bytes("REPORT.TXT");
+    if (!c.abandoned) {
+      EXPECT_EQ(formatted, lines.size());
+      EXPECT_EQ(file, whole);
+      continue;
+    }
+    EXPECT_LT(formatted, lines.size());
+    ASSERT_GT(file.size(), 4u);
+    const std::string out = file.substr(0, file.size() - 4);
+    EXPECT_EQ(file.substr(out.size()), "\r\n\r\n");
+    EXPECT_LT(out.size(), whole.size() - 4);
+    EXPECT_EQ(whole.compare(0, out.size(), out), 0) << "not what the report wrote";
+  }
+}
+
+// The terminal goes away in the middle of a file report: the run ends there,
+// and the lines reported before it are in the file.
+TEST_F(ChannelTest, LostTerminalDuringAFileReportKeepsTheLinesBeforeIt) {
+  write_bytes("REPORT.TXT", "");
+  report_channel.file_chosen = true;  // a later report of the run: no question
+  report_channel.path = "REPORT.TXT";
+  fe_.lose_terminal_at_end();
+  fe_.typeahead = 1;
+  fe_.polls_before_typeahead = 2;  // lost while LINE 2 is due
+  EXPECT_EXIT(run_report({"LINE 1", "LINE 2", "LINE 3"}), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(read_bytes("REPORT.TXT"), kTestHeader + "\r\nLINE 1\r\n");
 }
 
 TEST_F(ChannelTest, FormFeedFailingAtTheEndIsTriedOnceMoreSilently) {

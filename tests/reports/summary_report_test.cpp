@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/money.h"
+#include "editions/data_files.h"
 #include "golden.h"
 #include "report_test_support.h"
 
@@ -83,6 +85,92 @@ TEST_F(SummaryTest, OrdersListTheSameLinesWithTheSameTotals) {
     EXPECT_EQ(a, b) << order;
     EXPECT_NE(body[order], body[1]) << order;
   }
+}
+
+// Writes `text` as the raw bytes of a field of catalogue record `recno`, as
+// another xBase program may have left them.
+void poke_catalogue(int32_t recno, const char* field, const std::string& text) {
+  ASSERT_GE(tbl_open(catalog_name()), 0);
+  std::size_t offset = 1;  // the deletion flag
+  int width = 0;
+  for (int f = 0; f < fld_count(); ++f) {
+    if (fld_name(f) == field) {
+      width = fld_width(f);
+      break;
+    }
+    offset += static_cast<std::size_t>(fld_width(f));
+  }
+  tbl_close();
+  ASSERT_GT(width, 0) << field;
+  ASSERT_LE(text.size(), static_cast<std::size_t>(width)) << text;
+  std::string bytes = read_bytes(catalog_name());
+  const auto u16 = [&](std::size_t at) {
+    const auto low = static_cast<uint8_t>(bytes[at]), high = static_cast<uint8_t>(bytes[at + 1]);
+    return static_cast<std::size_t>(low) | static_cast<std::size_t>(high) << 8;
+  };
+  const std::size_t at = u16(8) + static_cast<std::size_t>(recno - 1) * u16(10) + offset;
+  bytes.replace(at, static_cast<std::size_t>(width),
+                std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text);
+  write_bytes(catalog_name(), bytes);
+}
+
+// The set lines are formatted without printf: they must still be what the
+// format "%-24s %9.0f %10s" gives for any stored totals, odd ones included.
+TEST_F(SummaryTest, SetLinesAreWhatPrintfGivesForAnyTotals) {
+  const struct {
+    const char* cards;
+    const char* cents;
+    const char* name;  // nullptr: the set's own
+  } odd[] = {
+      {"0", "0", ""},                                                    // nothing held, a blank name
+      {"99999999", "999999999999", "A NAME FAR WIDER THAN ITS COLUMN"},  // the widest numbers
+      {"-3", "-12345", nullptr},                                         // negative totals
+      {"-1", "-1", "X"},                                                 // under a dollar, negative
+      {"2.5", "12.5", nullptr},                                          // fractions another program wrote
+      {"-0", "-0.5", nullptr},                                           // a negative zero; half a cent
+      {"7", "1234567.4999", nullptr},                                    // a fraction under a half
+      {"1.5e3", "5", nullptr},                                           // an exponent
+      {"*******", "**********", nullptr},                                // an overflow reads 0
+  };
+  for (std::size_t i = 0; i < std::size(odd); ++i) {
+    const auto r = static_cast<int32_t>(i + 1);
+    poke_catalogue(r, "TOTALCARDS", odd[i].cards);
+    poke_catalogue(r, "TOTALVALUE", odd[i].cents);
+    if (odd[i].name) {
+      ASSERT_GE(tbl_open(catalog_name()), 0);
+      ASSERT_EQ(tbl_go(r), kTblOk);
+      ASSERT_EQ(fld_replace(fld_ref("FILENAME"), odd[i].name), 0);
+      ASSERT_EQ(tbl_write(r), 0);
+      tbl_close();
+    }
+  }
+  // What the format gives for every catalogue record, read as the report reads it.
+  std::vector<std::string> expected;
+  ASSERT_GE(tbl_open(catalog_name()), 0);
+  for (int r = tbl_top(); r == kTblOk; r = tbl_skip(1)) {
+    const std::string name = fld_str(fld_ref("FILENAME"));
+    const std::string desc = name.substr(0, name.find_last_not_of(' ') + 1).substr(0, 24);
+    const double cards = fld_double(fld_ref("TOTALCARDS"));
+    const auto milli = std::llround(fld_double(fld_ref("TOTALVALUE")) * 1000);
+    char line[200];
+    std::snprintf(line, sizeof line, "           %-24s     %9.0f         %10s ", desc.c_str(), cards,
+                  dollars_text(milli, 1000).c_str());
+    expected.push_back(line);
+  }
+  tbl_close();
+  // The report's lines between the headings and the rule over the totals,
+  // the personal file's (the last) left out.
+  const std::vector<std::string> lines = split_lines(summary_file(1));
+  const auto from = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find("=====") != std::string::npos; });
+  const auto to = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.find("-----") != std::string::npos; });
+  ASSERT_TRUE(from != lines.end() && to != lines.end() && from + 2 <= to);
+  std::vector<std::string> body(from + 1, to - 1);
+  EXPECT_EQ((to - 1)->substr(11, 13), "PERSONAL FILE");
+  std::sort(body.begin(), body.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(body, expected);
 }
 
 TEST_F(SummaryTest, PersonalFileWithoutCardsStillHasItsLine) {

@@ -38,9 +38,14 @@ bool writable(Table& t) {
   return false;
 }
 
-// Positions on record r (1..count) and reads it into the buffer.
+// Positions on record r (1..count) and reads it into the buffer. A record of
+// the read-ahead block, every step of a scan but one a block, is taken
+// from it straight away.
 bool load(Table& t, int32_t r) {
-  const uint8_t* raw = dbf_read_record(t, r);
+  const int32_t in_block = r - t.block_first;
+  const uint8_t* raw = in_block >= 0 && in_block < t.block_n && r >= 1 && r <= t.count
+                           ? t.block.data() + static_cast<size_t>(in_block) * static_cast<size_t>(t.rec_len)
+                           : dbf_read_record(t, r);
   if (!raw) return false;
   std::memcpy(t.rec.data(), raw, static_cast<size_t>(t.rec_len));
   t.recno = r;
@@ -432,8 +437,8 @@ int tbl_skip(int32_t count) {
     if (t->recno > t->count) return to_phantom(*t, kTblEof);
     return load(*t, t->recno) ? kTblOk : to_phantom(*t, kTblEof);
   }
-  if (NdxFile* ndx = dbf_order(*t)) return skip_in_index(*t, *ndx, count);
-  return skip_in_records(*t, count);
+  if (t->indexes.empty()) return skip_in_records(*t, count);
+  return skip_in_index(*t, *dbf_order(*t), count);
 }
 
 int32_t tbl_recno() {
@@ -616,9 +621,10 @@ std::string fld_str(int field) {
 }
 
 double fld_double(int field) {
-  const FieldInfo* f = field_at(field);
-  if (!f) return 0.0;
-  const uint8_t* p = dbf_selected()->rec.data() + f->offset;
+  Table* t = dbf_selected();
+  if (!t || field < 0 || static_cast<size_t>(field) >= t->fields.size()) return 0.0;
+  const FieldInfo* f = &t->fields[static_cast<size_t>(field)];
+  const uint8_t* p = t->rec.data() + f->offset;
   return dbf_parse_number(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(f->width)));
 }
 

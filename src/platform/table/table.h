@@ -101,6 +101,19 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
 int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields,
                             double* out);
 
+// Records first..first+count-1 of the selected table whose numeric field
+// `field` may hold one of the whole numbers wanted[0..nwanted) (at most 4,
+// each 1 or more): a field holding a whole number as dBASE writes it
+// (blanks, then up to nine digits without a leading zero) is told by its
+// bytes; any other text (a sign, a point, leading zeros, NULs) is a record
+// that may hold one, to be read with fld_double. Their places in the run
+// (record - first, ascending) into at[] (room for count). Records past the
+// end are not looked at. A run next to the last one read is read ahead.
+// Returns how many were found, -1 after reporting a failure. The buffer and
+// the position stay.
+[[nodiscard]] int32_t tbl_find_numbers(int32_t first, int32_t count, int field, const int32_t* wanted,
+                                       int nwanted, int32_t* at);
+
 // Indexes of the selected table. The latest opened or created index orders it.
 [[nodiscard]] int idx_open(const std::string& name);  // reference >= 0, negative on failure
 int idx_close(int ref);

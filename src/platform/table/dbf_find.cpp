@@ -1,0 +1,121 @@
+// Finding the records of a run whose numeric field holds one of a few whole
+// numbers (a player's cards among every card of the edition), told from the
+// field's bytes where the text is the usual one, so that a walk over a large
+// table parses almost nothing.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "platform/table/dbf_table.h"
+#include "platform/table/table.h"
+
+namespace {
+
+constexpr int kMaxWanted = 4;
+// Up to nine digits, so that the text's number is the same whole number
+// however it is later converted to 32 bits.
+constexpr int kMaxDigits = 9;
+
+// True when p[0..width) is a whole number as dBASE writes one: blanks, then
+// digits without a leading zero (a lone 0 included), or only blanks (0).
+// Such a text is the one way its number is written in this field, so two of
+// them hold the same number exactly when their bytes agree.
+bool usual_whole_number(const uint8_t* p, int width) {
+  int i = 0;
+  while (i < width && p[i] == ' ') ++i;
+  if (i == width) return true;
+  if (width - i > kMaxDigits || (p[i] == '0' && i != width - 1)) return false;
+  for (; i < width; ++i)
+    if (p[i] < '0' || p[i] > '9') return false;
+  return true;
+}
+
+constexpr uint64_t kHigh = 0x8080808080808080ULL;
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The high bit of each byte of `x` that is zero, exactly (no carries between bytes).
+uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
+
+// usual_whole_number for a field of up to eight characters loaded into the
+// low bytes of `w` (the first character lowest), `high` the high bits of
+// the field's bytes. Eight characters hold at most eight digits.
+bool usual_whole_word(uint64_t w, uint64_t high) {
+  const uint64_t blank = zero_bytes(w ^ 0x2020202020202020ULL) & high;
+  // Digits 0x30..0x39: high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
+  const uint64_t off = w ^ 0x3030303030303030ULL;
+  const uint64_t digit =
+      zero_bytes((off & 0xF0F0F0F0F0F0F0F0ULL) |
+                 (((off & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL)) &
+      high;
+  if ((blank | digit) != high) return false;
+  if (digit == 0) return true;  // only blanks
+  // The digits run from the first one to the end, and the first is not a
+  // zero unless it is the last.
+  const uint64_t first = digit & (~digit + 1);
+  if (digit != (high & ~(first - 1))) return false;
+  const auto at = static_cast<unsigned>(std::countr_zero(first)) - 7;
+  return ((w >> at) & 0xFF) != '0' || first == std::bit_floor(high);
+}
+
+}  // namespace
+
+int32_t tbl_find_numbers(int32_t first, int32_t count, int field, const int32_t* wanted, int nwanted,
+                         int32_t* at) {
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0) return 0;
+  if (field < 0 || static_cast<size_t>(field) >= t->fields.size() || nwanted > kMaxWanted) {
+    dbf_report(*t, "search of an unknown field");
+    return -1;
+  }
+  const FieldInfo& f = t->fields[static_cast<size_t>(field)];
+  const auto width = static_cast<size_t>(f.width);
+  const auto len = static_cast<size_t>(t->rec_len);
+  const auto offset = static_cast<size_t>(f.offset);
+  // The usual text of each number sought, right-aligned in the field, and
+  // the same as a word where the field is eight characters or fewer.
+  std::string texts[kMaxWanted];
+  uint64_t words[kMaxWanted] = {};
+  int ntexts = 0;
+  for (int i = 0; i < nwanted; ++i) {
+    const std::string digits = std::to_string(wanted[i]);
+    if (wanted[i] < 1 || digits.size() > width) continue;
+    texts[ntexts] = std::string(width - digits.size(), ' ') + digits;
+    if (width <= 8) std::memcpy(&words[ntexts], texts[ntexts].data(), width);
+    ++ntexts;
+  }
+  const bool by_word = std::endian::native == std::endian::little && width >= 1 && width <= 8;
+  const uint64_t mask = width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
+  const uint64_t high = mask & kHigh;
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t{first} + count - 1, t->count));
+  int32_t found = 0;
+  for (int32_t r = first; r <= last;) {
+    const uint8_t* rec = dbf_read_record(*t, r);
+    if (!rec) return -1;
+    // The records the read-ahead block holds from r on, read in place.
+    const int32_t held = t->block_n > 0 && r >= t->block_first ? t->block_first + t->block_n - r : 1;
+    const int32_t n = std::min(held, last - r + 1);
+    const size_t bytes = static_cast<size_t>(held) * len;
+    for (int32_t i = 0; i < n; ++i) {
+      const size_t from = static_cast<size_t>(i) * len + offset;
+      const uint8_t* p = rec + from;
+      bool maybe;
+      if (by_word) {
+        uint64_t w = 0;
+        if (bytes - from >= 8)
+          std::memcpy(&w, p, 8);
+        else
+          std::memcpy(&w, p, width);  // the block's last record: no byte past it
+        w &= mask;
+        maybe = !usual_whole_word(w, high);
+        for (int k = 0; k < ntexts && !maybe; ++k) maybe = w == words[k];
+      } else {
+        maybe = !usual_whole_number(p, f.width);
+        for (int k = 0; k < ntexts && !maybe; ++k) maybe = std::memcmp(p, texts[k].data(), width) == 0;
+      }
+      if (maybe) at[found++] = r + i - first;
+    }
+    r += n;
+  }
+  return found;
+}
