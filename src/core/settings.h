@@ -49,3 +49,30 @@ extern Settings settings;
 // The work file's value-file letter of segment 1 names the complete-sets entry
 // when it equals "C" over its own length (so an empty letter does too).
 std::string item_noun_for(const std::string& valfile1);
+
+// A walk over the catalogue (Update All Data Files, a report of several
+// sets) loads each set into `settings.work` in turn. While it runs, this
+// keeps the collector's own work file and its noun, and puts them back when
+// it goes out of scope. A run that ends inside the walk (a lost terminal)
+// calls restore_kept_work_file() first, so that the settings it stores still
+// name the set the collector chose, not the one the walk had reached.
+class WorkFileKeeper {
+ public:
+  WorkFileKeeper();
+  ~WorkFileKeeper();
+  WorkFileKeeper(const WorkFileKeeper&) = delete;
+  WorkFileKeeper& operator=(const WorkFileKeeper&) = delete;
+
+  // Puts the kept work file back now (the walk is over before its scope).
+  void restore() const;
+
+ private:
+  friend void restore_kept_work_file();
+
+  WorkFile work_;
+  std::string noun_;
+  const WorkFileKeeper* outer_;
+};
+
+// Puts back the work file kept by the outermost walk under way, if any.
+void restore_kept_work_file();

@@ -142,8 +142,10 @@ void remove_leftovers(char data_drive) {
 }
 
 // The terminal is gone (hang_up.h) and the screens under way have saved their
-// work: the settings are stored as on leaving, and the run ends.
+// work: the settings are stored as on leaving (the collector's own work file,
+// should a walk over the sets be under way), and the run ends.
 void finish_after_hang_up() {
+  restore_kept_work_file();
   save_settings();
   end_run(1);
 }
@@ -167,7 +169,7 @@ void store_set_number(const char* field, double value) {
 void start_up(int /*argc*/, char** argv) {
   // Device faults are recorded by the file layer from now on (critical_error).
   tbl_set_reporter(report_table_error);
-  ignore_broken_pipes();
+  ignore_write_signals();
   find_program_directory(argv);
   wn_boxchars(218, 191, 196, 179, 192, 217);
   load_user_config();

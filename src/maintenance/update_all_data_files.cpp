@@ -231,9 +231,12 @@ bool counts_all_zero(QuantityTable& q, const SetSegment* seg, int used) {
 }
 
 // Counts into entries 1..N, each segment read in bulk; records past the end
-// of the table count as blank. Returns the number of copies. A set without
-// copies leaves the card table alone (nothing reads it for such a set).
-int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used) {
+// of the table count as blank. Returns the number of copies, and tells in
+// *any_positive whether some count is above 0 (a set of foreign negative
+// counts can hold priced copies and still sum to 0). A set whose counts are
+// all blank or zero leaves the card table alone (nothing reads it then).
+int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used, bool* any_positive) {
+  *any_positive = false;
   if (counts_all_zero(q, seg, used)) return 0;
   static std::vector<double> counts;
   int64_t copies = 0;
@@ -260,6 +263,7 @@ int64_t read_quantities(QuantityTable& q, const SetSegment* seg, int used) {
       for (int k = 0; k < kConditions; ++k) {
         e.quantity[k] = to_count(row[k]);
         copies += e.quantity[k];
+        *any_positive |= e.quantity[k] > 0;
       }
     }
   }
@@ -506,7 +510,10 @@ void update_regular_set(Walk& w, int32_t recno, const double* row, const SetSegm
   b.copies.clear();
   int64_t copies = 0;
   for (int s = 0; s < used; ++s) copies += count_segment(w.regular, seg[s], s, b);
-  if (copies <= 0) {
+  // Totals as the set's save stores them: the copies summed, negative counts
+  // included, and the value of the positive ones, even where a negative
+  // count a foreign tool wrote brings the copies to 0 or below.
+  if (copies == 0 && b.priced.empty()) {
     clear_stale_totals(w, recno, row);
     return;
   }
@@ -556,9 +563,10 @@ void update_set(Walk& w, int64_t k, int32_t recno, const double* row, const char
   close_table(w.complete.ref);
   rebuild_complete_sets();
   w.complete = open_quantity_table(true);
-  const int64_t copies = read_quantities(w.complete, seg, used);
+  bool any_positive = false;
+  const int64_t copies = read_quantities(w.complete, seg, used, &any_positive);
   close_table(w.complete.ref);
-  if (copies > 0) {
+  if (copies != 0 || any_positive) {  // as for a regular set
     if (due) show_set_line(settings.work.FILENAME, " values...    ");
     read_values(w.values, seg, used);
     store_totals(w, recno, row, set_totals().value, static_cast<double>(copies));
@@ -600,18 +608,19 @@ void update_catalog() {
 
 void update_all_data_files() {
   update_run = UpdateRun{};
-  // The walk loads every catalogue record into the work-file settings; the
-  // collector's own work file comes back afterwards, so that the settings
-  // saved at exit still describe the set he chose.
-  const WorkFile chosen = settings.work;
-  close_main_header();
-  open_progress_window(kProgressWidth, kProgressColumn);
-  show_progress(" Reading PERSONAL FILE...");
-  store_personal_totals(total_personal_file());
-  update_catalog();
-  close_progress_window();
-  settings.work = chosen;
-  settings.item_noun = item_noun_for(settings.work.VALFILE[0]);
+  {
+    // The walk loads every catalogue record into the work-file settings; the
+    // collector's own work file comes back afterwards (or before the settings
+    // are stored, should the terminal be lost meanwhile), so that the
+    // settings still describe the set he chose.
+    const WorkFileKeeper keeper;
+    close_main_header();
+    open_progress_window(kProgressWidth, kProgressColumn);
+    show_progress(" Reading PERSONAL FILE...");
+    store_personal_totals(total_personal_file());
+    update_catalog();
+    close_progress_window();
+  }
   draw_main_header();
   if (update_run.sets_refused > 0) {
     std::string text = update_run.first_refused + " The set keeps its old totals.";

@@ -76,8 +76,10 @@ void run_detail_for_work_file(int report) {
 
 void run_detail_for_selected_sets(int report) {
   select_card_sets();
-  const WorkFile kept_work_file = settings.work;
-  const std::string kept_noun = settings.item_noun;
+  // Each selected set is loaded into the work-file settings in turn; the
+  // collector's own set comes back at the end, or before the settings are
+  // stored should the terminal be lost during the run.
+  const WorkFileKeeper keeper;
 
   name_buffer = catalog_name();
   const int catalog = open_required(name_buffer);
@@ -104,8 +106,7 @@ void run_detail_for_selected_sets(int report) {
 
   tbl_select(catalog);
   tbl_close();
-  settings.work = kept_work_file;
-  settings.item_noun = kept_noun;
+  keeper.restore();
   draw_main_header();
 }
 

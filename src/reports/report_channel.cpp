@@ -142,6 +142,7 @@ bool write_destination(const std::string& out) {
 // a failed line does: nothing counts as written that did not get out.
 constexpr std::size_t kFileBlock = 64 * 1024;
 std::string g_file_block;
+std::size_t g_file_block_sent = 0;  // of the block being written, the bytes out
 
 // A lost terminal ends the run without report_end: what the report wrote so
 // far still reaches the file, once and without asking. The guard is never
@@ -184,11 +185,10 @@ int printer_error_key() {
   return key;
 }
 
-// Sends `out` whole, offering retry or Esc after each failure; a retry sends
-// only what did not get out. Esc abandons the report.
-void send(const std::string& out) {
-  std::size_t sent = 0;
-  while (!write_destination(out, &sent)) {
+// Sends `out` from byte `*sent` on, offering retry or Esc after each
+// failure; a retry sends only what did not get out. Esc abandons the report.
+void send(const std::string& out, std::size_t* sent) {
+  while (!write_destination(out, sent)) {
     if (kb_char(printer_error_key()) == kEscChar) {
       ch.abandoned = true;
       ch.printer_abandoned = true;
@@ -197,15 +197,19 @@ void send(const std::string& out) {
   }
 }
 
+void send(const std::string& out) {
+  std::size_t sent = 0;
+  send(out, &sent);
+}
+
+// What got out is counted as it goes, so that a hang-up at the printer error
+// writes the rest of the block, and nothing of it twice.
 void flush_file_block() {
   if (g_file_block.empty()) return;
-  // Taken out while it is sent: a hang-up at the printer error finds nothing
-  // to write twice.
-  std::string block;
-  block.swap(g_file_block);
-  send(block);
-  block.clear();
-  g_file_block.swap(block);
+  g_file_block_sent = 0;
+  send(g_file_block, &g_file_block_sent);
+  g_file_block.clear();
+  g_file_block_sent = 0;
 }
 
 // Keys typed while the report runs are not kept for later; Esc among them
@@ -372,6 +376,7 @@ void report_begin() {
   // A report cut short without report_end (a test's script running out)
   // leaves nothing for this one to write.
   g_file_block.clear();
+  g_file_block_sent = 0;
   g_file_block.reserve(kFileBlock + 2 * sizeof ch.line_buffer);
   g_hang_up.reset();
   const std::tm now = clock_now();
@@ -392,8 +397,10 @@ void report_begin() {
   }
   if (ch.destination == ReportDestination::File) {
     g_hang_up.emplace([] {
-      if (buffering() && !g_file_block.empty()) write_destination(g_file_block);
+      if (buffering() && g_file_block.size() > g_file_block_sent)
+        write_destination(g_file_block, &g_file_block_sent);
       g_file_block.clear();
+      g_file_block_sent = 0;
     });
   }
   set_line(edition_header(current_edition().number, now));

@@ -145,4 +145,18 @@ TEST_F(LostTerminal, EachScreenSavesWhatEscWould) {
   }
 }
 
+// A checklist of several sets loads each set into the work-file settings in
+// turn; the terminal lost at its first screen pause must still leave the
+// settings naming the set the collector chose, not the one the walk reached.
+TEST_F(LostTerminal, AWalkOverTheSetsSavesTheCollectorsOwnSet) {
+  const fs::path lost = copy_of_sample("lost");
+  const Record chosen = read_record((lost / "TALHNDH.CFG").string());
+  // Print Reports, Detail Reports, a checklist of the sets holding cards (F4,
+  // then F3 to run it), on the screen.
+  EXPECT_EQ(run_program(lost, "Down Down Down Enter Enter Enter Down Enter F4 F3", true), 1);
+  const Record saved = read_record((lost / "TALHNDH.CFG").string());
+  for (const char* field : {"FILENAME", "VALFILE1", "BEG_NO1", "BEG_CARDS1", "NO_CARDS1", "NO_CARDS2"})
+    EXPECT_EQ(saved.at(field), chosen.at(field)) << field;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Drive letters, device names and the DOS error codes that the file layer reports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,10 +220,49 @@ TEST_F(InProgramDir, AWriteThatStopsPartWaySaysHowMuchGotOut) {
   }
 }
 
+// A write past the file-size limit the run was started with (ulimit -f)
+// fails as a full disk does, and the program lives on to say so. Run in a
+// child of its own, which the limit then holds: 0 when all went as it should.
+int write_past_the_file_size_limit() {
+  ignore_write_signals();
+  const struct rlimit limit = {4096, 4096};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+  const int fd = file_open("BIG.DBF", O_RDWR | O_CREAT);
+  const std::string bytes(8192, 'x');
+  size_t put = 0;
+  const bool ok = file_write(fd, bytes.data(), bytes.size(), &put);
+  const bool told = critical_error.pending && critical_error.error_code == kCritWriteFault;
+  return !ok && put == 4096 && told ? 0 : 2;
+}
+
+TEST_F(InProgramDir, AWritePastTheFileSizeLimitIsADiskFault) {
+  EXPECT_EXIT(std::_Exit(write_past_the_file_size_limit()), testing::ExitedWithCode(0), "");
+}
+
+// A named pipe where a file is looked for is opened without waiting for a
+// program at its far end, and reads as no file at all, so that a table or
+// totals file standing there is refused instead of holding the program.
+TEST_F(InProgramDir, APipeWhereAFileIsLookedForIsOpenedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo("HKCARDS.DBF", 0600), 0);
+  std::ofstream("PLAIN.DBF") << "x";
+  for (int flags : {O_RDONLY, O_RDWR}) {
+    const int fd = file_open("HKCARDS.DBF", flags);
+    ASSERT_GE(fd, 0) << flags;
+    char byte = 0;
+    EXPECT_FALSE(file_pread(fd, &byte, 1, 0)) << flags;  // a pipe has no places to read at
+    file_close(fd);
+    // Files are written and read as before: the open leaves no flag behind.
+    const int plain = file_open("PLAIN.DBF", flags);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(::fcntl(plain, F_GETFL) & O_NONBLOCK, 0) << flags;
+    file_close(plain);
+  }
+}
+
 // A printer on a named pipe whose reader went away: the write fails as a
 // device write fault (the printer error follows), and the program lives on.
 TEST_F(InProgramDir, PipeWithoutAReaderIsADeviceWriteFault) {
-  ignore_broken_pipes();
+  ignore_write_signals();
   fs::create_directories("dosdevices");
   ASSERT_EQ(::mkfifo("dosdevices/lpt1", 0600), 0);
   int reader = ::open("dosdevices/lpt1", O_RDONLY | O_NONBLOCK);

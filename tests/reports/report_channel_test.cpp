@@ -367,6 +367,33 @@ TEST_F(ChannelTest, LostTerminalDuringAFileReportKeepsTheLinesBeforeIt) {
   EXPECT_EQ(read_bytes("REPORT.TXT"), kTestHeader + "\r\nLINE 1\r\n");
 }
 
+// The terminal lost at the printer error of a file that filled up part way
+// through a block: the rest of that block still goes out, so the file ends
+// with whole lines the report wrote, not inside a line.
+TEST_F(ChannelTest, LostTerminalAtAFullFileWritesTheRestOfTheBlock) {
+  std::vector<std::string> lines;
+  std::string whole = kTestHeader + "\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    lines.push_back("LINE " + std::to_string(i) + std::string(64, '.'));
+    whole += lines.back() + "\r\n";
+  }
+  fs::remove("REPORT.TXT");
+  keys("Enter");  // the file name; the printer error then finds the terminal gone
+  fe_.lose_terminal_at_end();
+  EXPECT_EXIT(
+      {
+        FaultPlan plan(FaultKind::ShortWrite, 2, ENOSPC);  // the second block gets out in part
+        report_begin();
+        for (const auto& l : lines) report_printf("%s", l.c_str());
+        report_end();
+      },
+      testing::ExitedWithCode(1), "");
+  const std::string file = read_bytes("REPORT.TXT");
+  EXPECT_GT(file.size(), 2 * 64 * 1024 - 100u) << "the second block is not whole";
+  EXPECT_EQ(whole.compare(0, file.size(), file), 0) << "not what the report wrote";
+  EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+}
+
 TEST_F(ChannelTest, FormFeedFailingAtTheEndIsTriedOnceMoreSilently) {
   fs::path p = port_file();
   settings.PRINTER = "LPT1";

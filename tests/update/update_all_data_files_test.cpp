@@ -474,6 +474,30 @@ TEST_F(SmallUpdateTest, EachSetGetsItsTotalsOrKeepsThem) {
   for (std::size_t r = 0; r < after.size(); ++r) EXPECT_EQ(after[r], cases[r].expected) << cases[r].set;
 }
 
+// Counts a foreign tool wrote in wider fields: the update stores what the
+// set's save stores (the copies summed, negative counts included; the value
+// of the positive ones), also where the copies come to 0 or below.
+TEST_F(SmallUpdateTest, NegativeCountsGiveTheTotalsTheSaveGives) {
+  std::vector<FieldSpec> wide = quantity_file_fields();
+  for (FieldSpec& f : wide) f.width = 3;
+  const struct {
+    Counts5 counts;  // of "One Card", base value 100
+    Totals expected;
+  } cases[] = {
+      {{1, 0, -1, 0, 0}, {18, 0}},
+      {{5, 0, 0, 0, -5}, {5 * 18, 0}},
+      {{0, 0, 0, 0, -3}, {0, -3}},
+      {{0, 0, 0, 0, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    write_rows("HKCARDS.DBF", wide, std::vector<Counts5>{c.counts}, [&](const Counts5& q) {
+      for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(fld_replace(fld_ref(wide[k].name), q[k]), 0);
+    });
+    ASSERT_TRUE(run()) << stopped_at_;
+    EXPECT_EQ(stored_totals()[0], c.expected) << c.counts[0] << " " << c.counts[4];
+  }
+}
+
 // The catalogue's records whose totals change are written, each run of
 // consecutive ones with one write; a failed write is shown and repeated
 // until the totals are there.

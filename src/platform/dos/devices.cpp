@@ -59,9 +59,10 @@ std::string dos_device_host(const std::string& name) {
   return name;
 }
 
-void ignore_broken_pipes() {
+void ignore_write_signals() {
   struct sigaction sa = {};
   sa.sa_handler = SIG_IGN;
   sigemptyset(&sa.sa_mask);
   ::sigaction(SIGPIPE, &sa, nullptr);
+  ::sigaction(SIGXFSZ, &sa, nullptr);
 }

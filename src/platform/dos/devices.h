@@ -15,7 +15,9 @@ std::string dos_device_host(const std::string& name);
 // True for the names DOS reserves for devices (LPT1-3, COM1-3, PRN).
 bool is_dos_device_name(const std::string& name);
 
-// A printer on a pipe or a spooler that goes away must not end the program:
-// SIGPIPE is ignored for the rest of the run, and a write to a pipe without a
-// reader fails (EPIPE) as a printer fault the report channel offers to retry.
-void ignore_broken_pipes();
+// A printer on a pipe or a spooler that goes away must not end the program,
+// nor a write past the file-size limit the run was started with (ulimit -f):
+// SIGPIPE and SIGXFSZ are ignored for the rest of the run, so that a write to
+// a pipe without a reader fails (EPIPE) as a printer fault the report channel
+// offers to retry, and a write past the limit fails (EFBIG) as a full disk.
+void ignore_write_signals();

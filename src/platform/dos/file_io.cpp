@@ -47,6 +47,8 @@ void record_failure(int err, const HandleInfo& h, bool writing) {
     case ENOMEDIUM: raise_critical_error(device_word(h), kCritNotReady); return;
     case EIO: raise_critical_error(device_word(h), writing ? kCritWriteFault : kCritReadFault); return;
     case ENOSPC:
+    case EFBIG:   // past the run's file-size limit: as full as the disk can be for it
+    case EDQUOT:  // past the user's quota
       raise_critical_error(device_word(h), h.character_device ? kCritOutOfPaper : kCritWriteFault);
       return;
     case EPIPE:
@@ -90,12 +92,23 @@ HandleInfo info_for_host(const std::string& host) {
 
 int open_with_info(const std::string& host, int flags, mode_t mode, HandleInfo info) {
   bool writing = (flags & (O_WRONLY | O_RDWR)) != 0;
-  int fd = g_ops.open(host.c_str(), flags | O_CLOEXEC, mode);
+  // A named pipe left where a file is looked for (a table, a totals file)
+  // would hold the program in open() until another program opened its far
+  // end: a file opened for reading is opened without that wait, then read
+  // as usual (a pipe then reads as empty or refuses to be read at a place,
+  // which the caller reports). Opened for writing alone, a pipe is a printer
+  // port, and waiting for the printer is what a port does.
+  const bool without_wait = (flags & O_ACCMODE) != O_WRONLY && (flags & O_NONBLOCK) == 0;
+  int fd = g_ops.open(host.c_str(), flags | O_CLOEXEC | (without_wait ? O_NONBLOCK : 0), mode);
   if (fd < 0) {
     int err = errno;
     record_failure(err, info, writing);
     errno = err;
     return -1;
+  }
+  if (without_wait) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   }
   struct stat st;
   if (g_ops.fstat(fd, &st) == 0) info.character_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
