@@ -298,19 +298,26 @@ TEST_F(ChannelTest, AWriteThatStopsPartWayIsResumedWithTheRestOnly) {
   }
 }
 
+// A report of 3,000 lines of 70 characters, several file blocks long, and
+// what its lines make in the file: the header and every line, in DOS text.
+std::pair<std::vector<std::string>, std::string> long_report() {
+  std::vector<std::string> lines;
+  std::string out = kTestHeader + "\r\n";
+  for (int i = 1; i <= 3000; ++i) {
+    lines.push_back("LINE " + std::to_string(i) + std::string(64, '.'));
+    out += lines.back() + "\r\n";
+  }
+  return {lines, out};
+}
+
 // A report file longer than what is written at once: the disk fills up
 // while lines are still due. The printer error comes then, not at the end:
 // a key sends the rest and the file equals a run without a fault; Esc stops
 // the report there, and the file holds what got out and the closing line
 // ends tried once more.
 TEST_F(ChannelTest, AFileThatFillsUpMidReportOffersRetryOrEscThen) {
-  std::vector<std::string> lines;
-  std::string whole = kTestHeader + "\r\n";
-  for (int i = 1; i <= 3000; ++i) {
-    lines.push_back("LINE " + std::to_string(i) + std::string(64, '.'));
-    whole += lines.back() + "\r\n";
-  }
-  whole += "\r\n\r\n";
+  const auto [lines, lines_out] = long_report();
+  const std::string whole = lines_out + "\r\n\r\n";
   const struct {
     const char* key;
     bool abandoned;
@@ -371,12 +378,7 @@ TEST_F(ChannelTest, LostTerminalDuringAFileReportKeepsTheLinesBeforeIt) {
 // through a block: the rest of that block still goes out, so the file ends
 // with whole lines the report wrote, not inside a line.
 TEST_F(ChannelTest, LostTerminalAtAFullFileWritesTheRestOfTheBlock) {
-  std::vector<std::string> lines;
-  std::string whole = kTestHeader + "\r\n";
-  for (int i = 1; i <= 3000; ++i) {
-    lines.push_back("LINE " + std::to_string(i) + std::string(64, '.'));
-    whole += lines.back() + "\r\n";
-  }
+  const auto [lines, whole] = long_report();
   fs::remove("REPORT.TXT");
   keys("Enter");  // the file name; the printer error then finds the terminal gone
   fe_.lose_terminal_at_end();

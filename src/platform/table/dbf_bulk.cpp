@@ -314,6 +314,28 @@ int32_t select_held(const uint8_t* recs, int32_t want, size_t len, int32_t done,
   return found;
 }
 
+// The records of first..first+n-1 that hold something, found block by
+// block through the read-ahead (every block read ahead: the whole run is
+// looked through); `take(rec, h)` is called for the h-th found, whose place
+// is at[h]. Returns how many were found, or -1 when a read fails.
+template <class Take>
+int32_t walk_held(Table& t, int32_t first, int32_t n, const FieldPlaces& places, bool narrow,
+                  const ByteWindow& window, int32_t* at, Take take) {
+  const size_t len = static_cast<size_t>(t.rec_len);
+  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
+  int32_t found = 0;
+  for (int32_t done = 0; done < n;) {
+    const int32_t want = std::min(step, n - done);
+    const uint8_t* recs = bulk_records(t, first + done, want, true);
+    if (!recs) return -1;
+    const int32_t from = found;
+    found = select_held(recs, want, len, done, places, narrow, window, at, found);
+    for (int32_t h = from; h < found; ++h) take(recs + static_cast<size_t>(at[h] - done) * len, h);
+    done += want;
+  }
+  return found;
+}
+
 }  // namespace
 
 int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
@@ -328,24 +350,11 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
   for (int j = 0; j < nfields; ++j) narrow = narrow && places.width[j] == 1;
   const ByteWindow window = narrow ? byte_window(places) : ByteWindow{};
   const int32_t n = std::min(count, t->count - first + 1);
-  const size_t len = static_cast<size_t>(t->rec_len);
-  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  int32_t found = 0;
-  for (int32_t done = 0; done < n;) {
-    const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, true);
-    if (!recs) return -1;
-    const int32_t from = found;
-    found = select_held(recs, want, len, done, places, narrow, window, at, found);
-    for (int32_t h = from; h < found; ++h) {
-      const uint8_t* rec = recs + static_cast<size_t>(at[h] - done) * len;
-      double* row = out + static_cast<size_t>(h) * static_cast<size_t>(nfields);
-      if (narrow && narrow_numbers(rec, places, row)) continue;
-      for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
-    }
-    done += want;
-  }
-  return found;
+  return walk_held(*t, first, n, places, narrow, window, at, [&](const uint8_t* rec, int32_t h) {
+    double* row = out + static_cast<size_t>(h) * static_cast<size_t>(nfields);
+    if (narrow && narrow_numbers(rec, places, row)) return;
+    for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
+  });
 }
 
 int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const int* fields, int nfields,
@@ -411,26 +420,13 @@ int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, in
   const ByteWindow window = byte_window(places);
   const auto width = static_cast<size_t>(nfields);
   const int32_t n = std::min(count, t->count - first + 1);
-  const size_t len = static_cast<size_t>(t->rec_len);
-  const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
-  int32_t found = 0;
-  for (int32_t done = 0; done < n;) {
-    const int32_t want = std::min(step, n - done);
-    const uint8_t* recs = bulk_records(*t, first + done, want, true);
-    if (!recs) return -1;
-    const int32_t from = found;
-    found = select_held(recs, want, len, done, places, true, window, at, found);
-    // Only the records found are read as digits: a digit is its value, any
-    // other byte (a blank, a sign, an asterisk) reads 0 in a field this narrow.
-    for (int32_t h = from; h < found; ++h) {
-      const uint8_t* rec = recs + static_cast<size_t>(at[h] - done) * len;
-      int8_t* d = digits + static_cast<size_t>(h) * width;
-      for (int j = 0; j < nfields; ++j) {
-        const unsigned digit = static_cast<unsigned>(rec[places.offset[j]]) - '0';
-        d[j] = static_cast<int8_t>(digit < 10 ? digit : 0);
-      }
+  // Only the records found are read as digits: a digit is its value, any
+  // other byte (a blank, a sign, an asterisk) reads 0 in a field this narrow.
+  return walk_held(*t, first, n, places, true, window, at, [&](const uint8_t* rec, int32_t h) {
+    int8_t* d = digits + static_cast<size_t>(h) * width;
+    for (int j = 0; j < nfields; ++j) {
+      const unsigned digit = static_cast<unsigned>(rec[places.offset[j]]) - '0';
+      d[j] = static_cast<int8_t>(digit < 10 ? digit : 0);
     }
-    done += want;
-  }
-  return found;
+  });
 }
