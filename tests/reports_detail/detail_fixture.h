@@ -96,12 +96,12 @@ class EdgeSetTest : public DetailDirTest {
                      {{1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 0, 0, 0, 1}});
     allocate_card_table(10);
     settings.CARDSSIZE = 4;
-    settings.work.FILENAME = "EDGE SET";
-    settings.work.FIRSTCARD = 101;
-    settings.work.VALFILE[0] = "1";
-    settings.work.BEG_NO[0] = 1;
-    settings.work.BEG_CARDS[0] = 1;
-    settings.work.NO_CARDS[0] = 4;
+    settings.work = {.FILENAME = "EDGE SET",
+                     .FIRSTCARD = 101,
+                     .VALFILE = {"1"},
+                     .BEG_NO = {1},
+                     .BEG_CARDS = {1},
+                     .NO_CARDS = {4}};
     settings.item_noun = "CARD";
     to_report_file();
   }

@@ -314,13 +314,12 @@ TEST_F(DemoUpdateTest, TheChosenWorkFileIsKept) {
   ASSERT_TRUE(run()) << stopped_at_;
   // A second run from a work file chosen in memory, as work-file selection
   // leaves it before the settings are saved at exit.
-  settings.work.FILENAME = "1979-80 O-Pee-Chee";
-  settings.work.FIRSTCARD = 5;
-  settings.work.VALFILE[0] = "1";
-  settings.work.BEG_NO[0] = 1234;
-  settings.work.BEG_CARDS[0] = 4321;
-  settings.work.NO_CARDS[0] = 396;
-  settings.work.NO_CARDS[1] = 0;
+  settings.work = {.FILENAME = "1979-80 O-Pee-Chee",
+                   .FIRSTCARD = 5,
+                   .VALFILE = {"1"},
+                   .BEG_NO = {1234},
+                   .BEG_CARDS = {4321},
+                   .NO_CARDS = {396, 0}};
   const WorkFile before = settings.work;
   update_all_data_files();
   const WorkFile& after = settings.work;
