@@ -122,7 +122,7 @@ int profile(const char* collection, int scale, int runs) {
   fs::current_path(dir);
   ScriptedSession session;
   bench::report_to_file("PLAYERS ");
-  settings.VALFILE[0] = "1";
+  settings.work.VALFILE[0] = "1";
   bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
   settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
   tbl_close();
