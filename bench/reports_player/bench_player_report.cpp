@@ -72,6 +72,16 @@ double timed_checklist_ms() {
   return bench::time_ms([] { player_report(kPlayerChecklist); });
 }
 
+// The settings the player reports read, as start-up would leave them, and
+// the report going to the file PLAYERS.TXT.
+void prepare_reports() {
+  bench::report_to_file("PLAYERS ");
+  settings.work.VALFILE[0] = "1";
+  bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
+  settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
+  tbl_close();
+}
+
 struct Figures {
   double own_ms = 0, all_ms = 0, floor = 0;
   long long own_cards = 0, all_cards = 0;
@@ -81,11 +91,7 @@ struct Figures {
 Figures measure(const fs::path& dir) {
   fs::current_path(dir);
   ScriptedSession session;
-  bench::report_to_file("PLAYERS ");
-  settings.work.VALFILE[0] = "1";
-  bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
-  settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
-  tbl_close();
+  prepare_reports();
   session->push_keys("Enter");  // the file name, asked by the first run only
 
   Figures f;
@@ -121,11 +127,7 @@ int profile(const char* collection, int scale, int runs) {
   if (!bench::generate_sample(dir, scale, c, TH_SAMPLE_TOOL)) return 1;
   fs::current_path(dir);
   ScriptedSession session;
-  bench::report_to_file("PLAYERS ");
-  settings.work.VALFILE[0] = "1";
-  bench::need(tbl_open(edition_config_name()) >= 0, "tbl_open");
-  settings.CARDSSIZE = fld_double(fld_ref("CARDSSIZE"));
-  tbl_close();
+  prepare_reports();
   session->push_keys("Enter");
   const int sets = catalogue_records();
   double ms = 0;

@@ -92,15 +92,20 @@ double floor_ms(int64_t value_records) {
                          kRuns);
 }
 
-// In the child: start-up, the update kRuns times, the floor.
-Figures measure(const fs::path& dir) {
-  Figures f;
+// The program started headless in `dir`, as from its own directory.
+void start_program(const fs::path& dir) {
   fs::current_path(dir);
   std::string argv0 = (dir / "TALHNDH.EXE").string();
   char* argv[] = {argv0.data(), nullptr};
-  ScriptedSession session;
   wn_startup();
   start_up(1, argv);
+}
+
+// In the child: start-up, the update kRuns times, the floor.
+Figures measure(const fs::path& dir) {
+  Figures f;
+  ScriptedSession session;
+  start_program(dir);
   // After a value update: every total wrong. The first run's totals are
   // checked against the generator's.
   const std::vector<Totals> generated = catalogue_totals(false);
@@ -139,12 +144,8 @@ int profile(const char* collection, int scale, int runs, bool spoilt) {
   const fs::path dir = root.path() / "edition";
   const auto c = std::string(collection) == "dense" ? bench::Collection::Dense : bench::Collection::Demo;
   if (!bench::generate_sample(dir, scale, c, TH_SAMPLE_TOOL)) return 1;
-  fs::current_path(dir);
-  std::string argv0 = (dir / "TALHNDH.EXE").string();
-  char* argv[] = {argv0.data(), nullptr};
   ScriptedSession session;
-  wn_startup();
-  start_up(1, argv);
+  start_program(dir);
   // Processor time beside the wall time: on a shared machine the wall time
   // of a run includes its waits for a core.
   double ms = 0, cpu_ms = 0;

@@ -8,7 +8,6 @@
 #include <new>
 #include <vector>
 
-#include "cards/bulk_store.h"
 #include "cards/quantity_upkeep.h"
 #include "core/card_memory.h"
 #include "core/main_screen.h"

@@ -275,21 +275,44 @@ int32_t table_records(const std::string& name) {
 
 namespace {
 
-// Writes record r, or appends when r is 0, until it succeeds.
-void write_or_append_with_retry(int32_t r) {
+// Runs `attempt` (a write to the selected table) until it succeeds, showing
+// why after every failure. A failure code left from an earlier call must not
+// name the cause of this one; a pending critical error is shown with it, as
+// DOS did.
+template <typename Attempt>
+void repeat_until_written(Attempt attempt) {
   do {
     retry_flag = 0;
     forget_stale_dos_error();
-    const int32_t count_before = tbl_reccount();
-    if (tbl_write(r) != 0) {
-      // An append that got as far as the table before failing (its index
-      // upkeep, say) is retried as a rewrite of that record, never as a second copy.
-      if ((r <= 0 || r > count_before) && tbl_reccount() > count_before) r = tbl_reccount();
+    if (!attempt()) {
       retry_flag = 1;
-      compose_failure(tbl_name());
-      show_error_box(message_buffer);
+      show_file_failure(tbl_name());
     }
   } while (retry_flag);
+}
+
+// Writes record r, or appends when r is 0, until it succeeds.
+void write_or_append_with_retry(int32_t r) {
+  repeat_until_written([&r] {
+    const int32_t count_before = tbl_reccount();
+    if (tbl_write(r) == 0) return true;
+    // An append that got as far as the table before failing (its index
+    // upkeep, say) is retried as a rewrite of that record, never as a second copy.
+    if ((r <= 0 || r > count_before) && tbl_reccount() > count_before) r = tbl_reccount();
+    return false;
+  });
+}
+
+// A number shown as too wide for `field` of the selected table.
+void show_unfit(int field, const std::string& shown) {
+  show_error_box(tbl_name() + ": " + shown + " does not fit the field " + fld_name(field) +
+                 "; nothing was written.");
+}
+
+std::string two_decimals(double value) {
+  char shown[40];
+  std::snprintf(shown, sizeof shown, "%.2f", value);
+  return shown;
 }
 
 }  // namespace
@@ -318,8 +341,7 @@ bool put_checked(int field, Value value, const std::string& shown) {
   if (rc > 0) {
     // The asterisks dBASE writes for an overflow would replace the old value.
     (void)fld_replace(field, std::string_view(held));
-    show_error_box(tbl_name() + ": " + shown + " does not fit the field " + fld_name(field) +
-                   "; nothing was written.");
+    show_unfit(field, shown);
   } else {
     show_error_box(tbl_name() + ": field " + std::to_string(field + 1) +
                    " is not in the table; nothing was written.");
@@ -329,10 +351,17 @@ bool put_checked(int field, Value value, const std::string& shown) {
 
 }  // namespace
 
-bool put_field(int field, double value) {
-  char shown[40];
-  std::snprintf(shown, sizeof shown, "%.2f", value);
-  return put_checked(field, value, shown);
+bool put_field(int field, double value) { return put_checked(field, value, two_decimals(value)); }
+
+std::vector<UnfitNumber> store_with_retry(const std::function<int(std::vector<UnfitNumber>* unfit)>& store,
+                                          const int* fields) {
+  std::vector<UnfitNumber> unfit;
+  repeat_until_written([&] {
+    unfit.clear();
+    return store(&unfit) == 0;
+  });
+  for (const UnfitNumber& u : unfit) show_unfit(fields[u.field], two_decimals(u.value));
+  return unfit;
 }
 
 bool put_field(int field, std::string_view text) { return put_checked(field, text, std::string(text)); }

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/messages.h"
 #include "platform/dos/critical_error.h"
+#include "platform/table/dbf_bulk_write.h"
 
 struct Window;
 
@@ -88,6 +91,14 @@ void append_with_retry();
 // false comes back, so that the caller writes nothing it did not mean to.
 [[nodiscard]] bool put_field(int field, double value);
 [[nodiscard]] bool put_field(int field, std::string_view text);
+// Runs `store` (tbl_store_rows or tbl_store_fields_at on the selected
+// table, which may be repeated after a failure: what it wrote already it
+// finds right and leaves) until it returns 0, showing why after every
+// failure as write_with_retry does. Then shows each number it left out
+// ("HKCARDS.DBF: 12.00 does not fit the field GOOD; nothing was written.")
+// and returns them, so that the caller counts their records as not written.
+std::vector<UnfitNumber> store_with_retry(const std::function<int(std::vector<UnfitNumber>* unfit)>& store,
+                                          const int* fields);
 // Shows why a call on the file `name` failed (the pending critical error or
 // DOS error, else the request for its diskette) and waits for a key.
 void show_file_failure(const std::string& name);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cards/bulk_store.h"
 #include "cards/card_table.h"
 #include "cards/quantity_upkeep.h"
 #include "cards/set_record.h"

@@ -23,6 +23,16 @@ inline constexpr int kOwnedCents = 180 + 88 + 4700;
 
 class EntryTest : public ProgramDirTest {
  protected:
+  // The configurations of a test set described by `ed`: room for 60 quantity
+  // records and sets of up to 100 cards, data on drive C.
+  void write_test_configs(Record ed) {
+    ed["CARDSSIZE"] = "60";
+    ed["MAXCARDS"] = "100";
+    Record user = default_user_config();
+    user["DATADIR"] = "C";
+    write_configs(user, ed);
+  }
+
   // A set of `cards` cards, numbered from `first`. Quantity records of the set
   // begin at record 3; records 1 and 2 belong to another set and hold one copy
   // each, which nothing here may change.
@@ -33,11 +43,7 @@ class EntryTest : public ProgramDirTest {
     ed["BEG_NO1"] = "1";
     ed["BEG_CARDS1"] = "3";
     ed["NO_CARDS1"] = std::to_string(cards);
-    ed["CARDSSIZE"] = "60";
-    ed["MAXCARDS"] = "100";
-    Record user = default_user_config();
-    user["DATADIR"] = "C";
-    write_configs(user, ed);
+    write_test_configs(ed);
 
     CatalogRow other;
     other.name = "1985-86 Other Set";
@@ -107,11 +113,7 @@ class EntryTest : public ProgramDirTest {
       ed["BEG_CARDS" + n] = segments[k][2];
       ed["NO_CARDS" + n] = segments[k][3];
     }
-    ed["CARDSSIZE"] = "60";
-    ed["MAXCARDS"] = "100";
-    Record user = default_user_config();
-    user["DATADIR"] = "C";
-    write_configs(user, ed);
+    write_test_configs(ed);
 
     CatalogRow other;
     other.name = "1985-86 Other Set";

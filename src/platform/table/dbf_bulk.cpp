@@ -236,6 +236,19 @@ int32_t tbl_next_held(int32_t first, const int* fields, int nfields) {
 
 namespace {
 
+// The selected table and the places of `fields`, for a bulk read of records
+// first..first+count-1; null when nothing is to be read, with *refused the
+// call's answer: 0 for no table or an empty run, -1 for a field not there.
+Table* bulk_read_start(int32_t first, int32_t count, const int* fields, int nfields, FieldPlaces* places,
+                       int32_t* refused) {
+  *refused = 0;
+  Table* t = dbf_selected();
+  if (!t || first < 1 || count <= 0 || nfields <= 0) return nullptr;
+  if (field_places(*t, fields, nfields, places)) return t;
+  *refused = -1;
+  return nullptr;
+}
+
 // Records first..first+n-1 of `t` through the read-ahead block, `visit(rec, k)`
 // called for the k-th of them; false when a read fails. Through the same
 // block as tbl_next_held, so that a run just looked at is not read from the
@@ -260,10 +273,10 @@ bool walk_run(Table& t, int32_t first, int32_t n, Visit visit) {
 }  // namespace
 
 int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
-  Table* t = dbf_selected();
-  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
-  if (!field_places(*t, fields, nfields, &places)) return -1;
+  int32_t refused = 0;
+  Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
+  if (!t) return refused;
   const int32_t n = std::min(count, t->count - first + 1);
   const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
     double* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
@@ -340,10 +353,10 @@ int32_t walk_held(Table& t, int32_t first, int32_t n, const FieldPlaces& places,
 
 int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
                       double* out) {
-  Table* t = dbf_selected();
-  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
-  if (!field_places(*t, fields, nfields, &places)) return -1;
+  int32_t refused = 0;
+  Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
+  if (!t) return refused;
   // One-character fields (copy counts) are told by one byte each, and all
   // of them at once when they lie within eight bytes of one another.
   bool narrow = true;
@@ -390,10 +403,10 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
 }
 
 int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nfields, char* out) {
-  Table* t = dbf_selected();
-  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
-  if (!field_places(*t, fields, nfields, &places)) return -1;
+  int32_t refused = 0;
+  Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
+  if (!t) return refused;
   const int32_t n = std::min(count, t->count - first + 1);
   const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
     char* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
@@ -407,10 +420,10 @@ int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nf
 
 int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
                              int8_t* digits) {
-  Table* t = dbf_selected();
-  if (!t || first < 1 || count <= 0 || nfields <= 0) return 0;
   FieldPlaces places;
-  if (!field_places(*t, fields, nfields, &places)) return -1;
+  int32_t refused = 0;
+  Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
+  if (!t) return refused;
   for (int j = 0; j < nfields; ++j) {
     if (places.width[j] != 1) {
       dbf_report(*t, "digits are read in bulk only from one-character fields");
