@@ -82,6 +82,8 @@ TEST(NumericFieldText, ParsesFieldTexts) {
       {"1.2.3", 1.2},
       {"  7  ", 7},
       {"123456789012345", 123456789012345.0},          // the longest whole number read directly
+      {"   12345678901", 12345678901.0},                 // two words of digits
+      {"9007199254740993", 9007199254740992.0},        // past 2^53: the nearest double
       {"1234567890123456789", 1234567890123456789.0},  // longer ones are read the general way
       {"99.", 99},
       {"12,", 12},
@@ -119,7 +121,7 @@ double plain_reading(std::string_view s) {
 
 // Every text of up to five characters over an alphabet of blanks, NULs,
 // digits, signs, points and the bytes next to the digits, and texts of six to
-// ten characters drawn at random: the quick ways of reading whole numbers
+// seventeen characters drawn at random: the quick ways of reading whole numbers
 // must read what the plain reading reads.
 TEST(NumericFieldText, EveryShortTextReadsAsThePlainReading) {
   const std::string alphabet = std::string(" \0", 2) + "019-+.,/:!A" + "\x10\x29\xB0\xB9";
@@ -143,7 +145,7 @@ TEST(NumericFieldText, EveryShortTextReadsAsThePlainReading) {
   // Longer ones: blanks, then digits, and now and then one character of the
   // alphabet put anywhere.
   for (int k = 0; k < 200000; ++k) {
-    const size_t len = 6 + random() % 5, blanks = random() % (len + 1);
+    const size_t len = 6 + random() % 12, blanks = random() % (len + 1);
     text.assign(blanks, ' ');
     while (text.size() < len) text.push_back(static_cast<char>('0' + random() % 10));
     if (random() % 2) text[random() % len] = alphabet[random() % alphabet.size()];

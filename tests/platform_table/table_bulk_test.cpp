@@ -1,6 +1,7 @@
 // Numeric fields of a run of records read in bulk.
 #include <cerrno>
 
+#include "platform/table/dbf_bulk_write.h"
 #include "table_test_util.h"
 
 namespace table_test {
@@ -227,6 +228,34 @@ TEST_F(BulkTest, PickedRecordsReadTheirNumbersAndFollowingRunsReadAhead) {
   const int32_t past[] = {0, 5};
   EXPECT_EQ(tbl_read_numbers_at(29999, past, 2, fields, 2, row), -1);
   EXPECT_NE(all_messages().find("not all in the table"), std::string::npos);
+}
+
+// A scan reads the current record where the read-ahead block holds it; a
+// bulk read or store that reuses the block must leave that record's bytes
+// as they were, and a write of it must write them.
+TEST_F(BulkTest, TheCurrentRecordKeepsItsBytesWhenTheBlockIsReused) {
+  make(30000);
+  const int count = fld_ref("COUNT"), price = fld_ref("PRICE");
+  std::vector<double> out(30000);
+  const int fields[] = {price};
+  ASSERT_EQ(tbl_read_numbers(1, 30000, fields, 1, out.data()), 30000);  // the block at its largest
+  tbl_go(1);
+  for (int i = 0; i < 4; ++i) tbl_skip(1);  // record 5, taken from the block
+  ASSERT_EQ(tbl_recno(), 5);
+  ASSERT_EQ(tbl_read_numbers(20002, 5000, fields, 1, out.data()), 5000);
+  EXPECT_EQ(fld_double(count), 5);
+  EXPECT_EQ(fld_str(price), "   6.25");
+  const int32_t records[] = {4, 5, 6};
+  const double prices[] = {1, 2, 3};
+  ASSERT_EQ(tbl_store_fields_at(records, 3, fields, 1, prices), 0);
+  EXPECT_EQ(fld_str(price), "   6.25") << "the buffer is what was read, as after any store";
+  ASSERT_EQ(fld_replace(count, 7.0), 0);
+  ASSERT_EQ(tbl_write(5), 0);
+  tbl_go(5);
+  EXPECT_EQ(fld_double(count), 7);
+  EXPECT_EQ(fld_str(price), "   6.25");
+  tbl_go(6);
+  EXPECT_EQ(fld_str(price), "   3.00");
 }
 
 TEST_F(BulkTest, AFailedReadIsReported) {

@@ -18,13 +18,7 @@ namespace {
 constexpr size_t kBulkBytes = 256 * 1024;
 constexpr int kMaxBulkFields = 32;
 
-// One-character fields (counts 0 to 9) are read directly; others as dBASE reads them.
 inline double number_at(const uint8_t* p, int width) {
-  if (width == 1) {
-    uint8_t c = p[0];
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c == ' ' || c == 0) return 0;
-  }
   return dbf_parse_number(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(width)));
 }
 
@@ -82,6 +76,7 @@ const uint8_t* bulk_records(Table& t, int32_t first, int32_t n, bool ahead) {
     return t.block.data() + static_cast<size_t>(first - t.block_first) * len;
   const int32_t step = static_cast<int32_t>(std::max<size_t>(1, kBulkBytes / len));
   const int32_t want = ahead ? std::min(std::max(n, step), t.count - first + 1) : n;
+  dbf_own_record(t);
   dbf_size_block(t.block, static_cast<size_t>(want) * len);
   t.block_n = 0;
   size_t got = 0;

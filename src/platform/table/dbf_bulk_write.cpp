@@ -117,7 +117,9 @@ bool write_changed_runs(Table& t, int32_t first, int32_t n, const uint8_t* was, 
       return false;
     }
     // The block keeps what was written, so that a walk that stores as it
-    // reads reads on without reading the records again.
+    // reads reads on without reading the records again; the current record
+    // keeps the bytes it had.
+    dbf_own_record(t);
     for (int32_t r = first + i; r < first + j; ++r)
       if (t.block_n > 0 && r >= t.block_first && r < t.block_first + t.block_n)
         std::memcpy(t.block.data() + static_cast<size_t>(r - t.block_first) * len,

@@ -49,63 +49,6 @@ std::string round_decimal(const std::string& digits, int decimals) {
   return out;
 }
 
-// Per byte of x, 0x80 where the byte is not zero; nothing carries between
-// bytes (a byte's low seven bits plus 0x7F stay below 0x100).
-constexpr uint64_t nonzero_bytes(uint64_t x) {
-  return (((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | x) & 0x8080808080808080ULL;
-}
-
-// A whole number of up to eight characters written the way dBASE writes
-// one, right-aligned after blanks ("   105"), read eight bytes at once: a
-// numeric field is read for every record of a walk, and a loop over blanks
-// and digits of varying length makes the processor guess wrong. False for
-// any other text (a sign, a point, blanks after the digits), which the
-// general reading handles.
-bool read_short_whole(std::string_view text, double* out) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  const size_t n = text.size();
-  if (n == 0 || n > 8) return false;
-  // The text right-aligned in eight bytes after blanks; the leftmost byte is
-  // the lowest. Fixed-size loads, which the compiler makes single moves: the
-  // first four and the last four characters, which overlap (and agree) where
-  // the text is shorter than eight.
-  uint64_t w = 0x2020202020202020ULL;
-  if (n >= 4) {
-    uint32_t head, tail;
-    std::memcpy(&head, text.data(), 4);
-    std::memcpy(&tail, text.data() + n - 4, 4);
-    w = (uint64_t{tail} << 32) | (uint64_t{head} << (8 * (8 - n)));
-    if (n < 8) w |= 0x2020202020202020ULL >> (8 * n);
-  } else {
-    for (size_t i = 0; i < n; ++i) {
-      const unsigned shift = static_cast<unsigned>(8 * (8 - n + i));
-      w = (w & ~(uint64_t{0xFF} << shift)) | (uint64_t{static_cast<unsigned char>(text[i])} << shift);
-    }
-  }
-  // Digits 0x30..0x39: high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
-  const uint64_t off_digit = w ^ 0x3030303030303030ULL;
-  const uint64_t not_digit =
-      nonzero_bytes((off_digit & 0xF0F0F0F0F0F0F0F0ULL) |
-                    (((off_digit & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL));
-  const uint64_t not_blank =
-      nonzero_bytes((w | 0x2020202020202020ULL) ^ 0x2020202020202020ULL);  // blank or NUL
-  const uint64_t digit = ~not_digit & 0x8080808080808080ULL;
-  const uint64_t blank = ~not_blank & 0x8080808080808080ULL;
-  if ((digit | blank) != 0x8080808080808080ULL || digit == 0) return false;
-  // The digits must run from the first one to the end of the text.
-  const uint64_t first = digit & (~digit + 1);
-  if (digit != (0x8080808080808080ULL & ~(first - 1))) return false;
-  // Blanks and NULs become leading zeros; then pairs, fours and the eight
-  // digits are combined by multiplication.
-  uint64_t v = (w | 0x3030303030303030ULL) - 0x3030303030303030ULL;
-  v = (v * 10) + (v >> 8);
-  v = (((v & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
-       (((v >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
-      32;
-  *out = static_cast<double>(v);
-  return true;
-}
-
 }  // namespace
 
 std::string dbf_format_number(double value, int width, int decimals, bool* overflow) {
@@ -125,11 +68,7 @@ std::string dbf_format_number(double value, int width, int decimals, bool* overf
   return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
-namespace {
-
-// Every other text: kept out of line, so that the short whole numbers above
-// are read without setting up this function's frame.
-[[gnu::noinline]] double parse_general(std::string_view text) {
+double dbf_parse_general(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\0')) ++i;
   // Whole numbers, by far the most common field text, are read directly: up to
@@ -171,12 +110,4 @@ namespace {
   auto res = std::from_chars(clean.data(), clean.data() + clean.size(), out);
   if (res.ec != std::errc()) return 0.0;
   return out;
-}
-
-}  // namespace
-
-double dbf_parse_number(std::string_view text) {
-  double whole = 0;
-  if (read_short_whole(text, &whole)) return whole;
-  return parse_general(text);
 }

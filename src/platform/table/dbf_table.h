@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -76,8 +77,14 @@ struct Table {
   off_t file_end = 0;  // bytes in the file as we know it
   FieldList fields;
 
+  // The current record: while it is unchanged, its bytes are read where the
+  // read-ahead block holds them (`viewed`), so that a scan neither copies
+  // every record nor reads a field just stored in pieces (a wide load from
+  // bytes copied a moment before waits for the copy to land). Any change, and
+  // anything that refills or rewrites the block, first copies it into `rec`.
   std::vector<uint8_t> rec;  // the record buffer
-  int32_t recno = 0;         // current record; count + 1 on the blank record past the end
+  const uint8_t* viewed = nullptr;
+  int32_t recno = 0;  // current record; count + 1 on the blank record past the end
 
   // Read-ahead of consecutive records for scans; dropped by every write.
   BlockBytes block;
@@ -92,6 +99,19 @@ struct Table {
   int32_t index_unsure = 0;
   bool cursor_synced = false;  // the ordering index's cursor stands on recno
 };
+
+// The current record's bytes, to read.
+inline const uint8_t* dbf_record(const Table& t) { return t.viewed ? t.viewed : t.rec.data(); }
+
+// The current record's own buffer, to change or to keep while the block
+// changes under it.
+inline uint8_t* dbf_own_record(Table& t) {
+  if (t.viewed) {
+    std::memcpy(t.rec.data(), t.viewed, t.rec.size());
+    t.viewed = nullptr;
+  }
+  return t.rec.data();
+}
 
 // The selected table, or nullptr.
 Table* dbf_selected();

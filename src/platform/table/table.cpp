@@ -38,8 +38,8 @@ bool writable(Table& t) {
   return false;
 }
 
-// Positions on record r (1..count) and reads it into the buffer. A record of
-// the read-ahead block, every step of a scan but one a block, is taken
+// Positions on record r (1..count), read where the read-ahead block holds
+// it. A record of the block, every step of a scan but one a block, is taken
 // from it straight away.
 bool load(Table& t, int32_t r) {
   const int32_t in_block = r - t.block_first;
@@ -47,7 +47,7 @@ bool load(Table& t, int32_t r) {
                            ? t.block.data() + static_cast<size_t>(in_block) * static_cast<size_t>(t.rec_len)
                            : dbf_read_record(t, r);
   if (!raw) return false;
-  std::memcpy(t.rec.data(), raw, static_cast<size_t>(t.rec_len));
+  t.viewed = raw;
   t.recno = r;
   return true;
 }
@@ -171,7 +171,10 @@ off_t dbf_record_offset(const Table& t, int32_t recno) {
   return static_cast<off_t>(t.header_len) + static_cast<off_t>(recno - 1) * t.rec_len;
 }
 
-void dbf_blank_buffer(Table& t) { std::fill(t.rec.begin(), t.rec.end(), static_cast<uint8_t>(' ')); }
+void dbf_blank_buffer(Table& t) {
+  t.viewed = nullptr;
+  std::fill(t.rec.begin(), t.rec.end(), static_cast<uint8_t>(' '));
+}
 
 void dbf_drop_cache(Table& t) {
   t.block_n = 0;
@@ -195,6 +198,7 @@ const uint8_t* dbf_read_record(Table& t, int32_t recno) {
     first = std::max(1, recno - per_block + 1);
     n = recno - first + 1;
   }
+  dbf_own_record(t);
   dbf_size_block(t.block, static_cast<size_t>(n) * len);
   size_t got = 0;
   t.block_n = 0;
@@ -474,6 +478,7 @@ bool dbf_refresh_date(Table& t) {
 namespace {
 
 int rewrite(Table& t, int32_t recno) {
+  dbf_own_record(t);
   if (!dbf_refresh_date(t)) return 1;
   std::vector<uint8_t> old;
   if (!t.indexes.empty()) {
@@ -505,7 +510,8 @@ int append(Table& t) {
     return 1;
   }
   const int32_t recno = t.count + 1;
-  std::vector<uint8_t> out(t.rec);
+  std::vector<uint8_t> out(t.rec.size());
+  std::memcpy(out.data(), dbf_record(t), out.size());
   out.push_back(kDbfEndMarker);
   off_t at = dbf_record_offset(t, recno);
   dbf_drop_cache(t);
@@ -532,7 +538,7 @@ int append(Table& t) {
   t.count = recno;
   t.recno = recno;
   t.cursor_synced = false;
-  if (!dbf_index_append(t, t.rec.data(), recno)) return 1;
+  if (!dbf_index_append(t, dbf_record(t), recno)) return 1;
   return 0;
 }
 
@@ -549,7 +555,7 @@ int set_flag(int32_t recno, uint8_t flag) {
     dbf_report(*t, "record " + std::to_string(recno) + " was not marked: " + dbf_errno_text());
     return 1;
   }
-  if (recno == t->recno) t->rec[0] = flag;
+  if (recno == t->recno) dbf_own_record(*t)[0] = flag;
   return 0;
 }
 
@@ -568,7 +574,7 @@ int tbl_recall(int32_t recno) { return set_flag(recno, ' '); }
 
 int tbl_is_deleted() {
   Table* t = dbf_selected();
-  return t && !t->rec.empty() && t->rec[0] == '*' ? 1 : 0;
+  return t && !t->rec.empty() && dbf_record(*t)[0] == '*' ? 1 : 0;
 }
 
 // ---- fields ---------------------------------------------------------------
@@ -583,7 +589,7 @@ const FieldInfo* field_at(int field) {
 
 void store(const FieldInfo& f, std::string_view text) {
   Table* t = dbf_selected();
-  uint8_t* p = t->rec.data() + f.offset;
+  uint8_t* p = dbf_own_record(*t) + f.offset;
   size_t n = std::min(text.size(), static_cast<size_t>(f.width));
   if (n) std::memcpy(p, text.data(), n);
   std::memset(p + n, ' ', static_cast<size_t>(f.width) - n);
@@ -608,7 +614,7 @@ void fld_get(int field, std::string* out) {
     out->clear();
     return;
   }
-  const uint8_t* p = dbf_selected()->rec.data() + f->offset;
+  const uint8_t* p = dbf_record(*dbf_selected()) + f->offset;
   out->assign(reinterpret_cast<const char*>(p), static_cast<size_t>(std::min(f->width, 256)));
   // Foreign writers pad with NULs; callers expect blanks.
   for (auto it = out->rbegin(); it != out->rend() && (*it == '\0' || *it == ' '); ++it) *it = ' ';
@@ -624,7 +630,7 @@ double fld_double(int field) {
   Table* t = dbf_selected();
   if (!t || field < 0 || static_cast<size_t>(field) >= t->fields.size()) return 0.0;
   const FieldInfo* f = &t->fields[static_cast<size_t>(field)];
-  const uint8_t* p = t->rec.data() + f->offset;
+  const uint8_t* p = dbf_record(*t) + f->offset;
   return dbf_parse_number(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(f->width)));
 }
 
