@@ -58,62 +58,70 @@ int32_t quantity_records(SetLimits& limits, bool complete) {
   return n;
 }
 
-std::string check_count(const StoredSegment& p, int k) {
-  if (whole(p.count) && p.count >= 0) return "";
+// Each check below is true when the set is refused, and only then composes
+// the reason in `why`: a walk checks every set of the catalogue, and nearly
+// all of them pass.
+
+bool bad_count(const StoredSegment& p, int k, std::string& why) {
+  if (whole(p.count) && p.count >= 0) return false;
   const std::string segment = k == 0 ? "" : " of segment " + std::to_string(k + 1);
-  if (!whole(p.count)) return "card count" + segment + " " + shown(p.count) + " is not a whole number.";
-  if (p.count < 0) return "card count" + segment + " " + shown(p.count) + " is negative.";
-  return "";
+  why = "card count" + segment + " " + shown(p.count) +
+        (!whole(p.count) ? " is not a whole number." : " is negative.");
+  return true;
 }
 
-// Why a run of `count` records from `first` does not lie inside a table of
-// `records` ("" when it does). The message is composed only for a refusal:
-// a walk checks every set of the catalogue.
-std::string check_run(double first, int32_t count, int32_t records, const char* what, int k, char letter) {
+// Whether a run of `count` records from `first` lies outside a table of
+// `records`, and why.
+bool bad_run(double first, int32_t count, int32_t records, const char* what, int k, char letter,
+             std::string& why) {
   const bool whole_first = whole(first);
-  if (whole_first && first >= 1 && first <= records && first + count - 1 <= records) return "";
+  if (whole_first && first >= 1 && first <= records && first + count - 1 <= records) return false;
   const std::string table = letter ? value_file_name(letter) + " value file" : std::string("quantity file");
   const std::string field = std::string(kSegmentWords[k]) + "first " + what + " record " + shown(first);
-  if (!whole_first) return field + " is not a record number.";
-  if (first < 1 || first > records) return field + " is outside the " + table + ".";
-  return std::string(kSegmentWords[k]) + what + " records " + shown(first) + " to " +
-         shown(first + count - 1) + " run past the " + std::to_string(records) + " records of the " + table +
-         ".";
+  if (!whole_first)
+    why = field + " is not a record number.";
+  else if (first < 1 || first > records)
+    why = field + " is outside the " + table + ".";
+  else
+    why = std::string(kSegmentWords[k]) + what + " records " + shown(first) + " to " +
+          shown(first + count - 1) + " run past the " + std::to_string(records) + " records of the " + table +
+          ".";
+  return true;
 }
 
-std::string check_part(const SetRecord& set, int k, SetLimits& limits) {
+bool bad_part(const SetRecord& set, int k, SetLimits& limits, std::string& why) {
   const StoredSegment& p = set.stored[k];
   const auto count = static_cast<int32_t>(p.count);
-  if (count == 0) return "";
+  if (count == 0) return false;
   const int32_t values = value_records(limits, p.letter);
-  if (values == kNoTable)
-    return std::string(kSegmentWords[k]) + "value file letter \"" + std::string(1, p.letter) +
-           "\" names no value file.";
-  std::string why = check_run(p.first_value, count, values, "value", k, p.letter);
-  if (why.empty())
-    why =
-        check_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0);
-  return why;
+  if (values == kNoTable) {
+    why = std::string(kSegmentWords[k]) + "value file letter \"" + std::string(1, p.letter) +
+          "\" names no value file.";
+    return true;
+  }
+  return bad_run(p.first_value, count, values, "value", k, p.letter, why) ||
+         bad_run(p.first_quantity, count, quantity_records(limits, is_complete_sets(set)), "quantity", k, 0,
+                 why);
 }
 
-std::string refusal_of(const SetRecord& set, SetLimits& limits) {
-  for (int k = 0; k < 3; ++k) {
-    std::string why = check_count(set.stored[k], k);
-    if (!why.empty()) return why;
-  }
+bool refused(const SetRecord& set, SetLimits& limits, std::string& why) {
+  for (int k = 0; k < 3; ++k)
+    if (bad_count(set.stored[k], k, why)) return true;
   // A set without cards addresses nothing: the screens offer only help and leaving.
   const int32_t n = set_cards(set);
-  if (n > limits.card_room)
-    return "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) +
-           " fit in memory.";
-  if (!whole(set.first_card) || set.first_card < 0 || set.first_card + n - 1 > 32767)
-    return "first card number " + shown(set.first_card) + " does not give its cards numbers from 0 to 32767.";
-  const int used = segments_used(set);
-  for (int k = 0; k < used; ++k) {
-    std::string why = check_part(set, k, limits);
-    if (!why.empty()) return why;
+  if (n > limits.card_room) {
+    why = "has " + std::to_string(n) + " cards; at most " + std::to_string(limits.card_room) +
+          " fit in memory.";
+    return true;
   }
-  return "";
+  if (!whole(set.first_card) || set.first_card < 0 || set.first_card + n - 1 > 32767) {
+    why = "first card number " + shown(set.first_card) + " does not give its cards numbers from 0 to 32767.";
+    return true;
+  }
+  const int used = segments_used(set);
+  for (int k = 0; k < used; ++k)
+    if (bad_part(set, k, limits, why)) return true;
+  return false;
 }
 
 }  // namespace
@@ -156,8 +164,8 @@ int32_t set_cards(const SetRecord& set) {
 bool is_complete_sets(const SetRecord& set) { return set.stored[0].letter == 'C'; }
 
 std::string set_refusal(const SetRecord& set, SetLimits& limits) {
-  const std::string why = refusal_of(set, limits);
-  if (why.empty()) return why;
+  std::string why;
+  if (!refused(set, limits, why)) return why;
   return (set.name.empty() ? std::string("The set") : set.name) + ": " + why;
 }
 
