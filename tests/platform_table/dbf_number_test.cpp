@@ -82,7 +82,7 @@ TEST(NumericFieldText, ParsesFieldTexts) {
       {"1.2.3", 1.2},
       {"  7  ", 7},
       {"123456789012345", 123456789012345.0},          // the longest whole number read directly
-      {"   12345678901", 12345678901.0},                 // two words of digits
+      {"   12345678901", 12345678901.0},               // two words of digits
       {"9007199254740993", 9007199254740992.0},        // past 2^53: the nearest double
       {"1234567890123456789", 1234567890123456789.0},  // longer ones are read the general way
       {"99.", 99},
