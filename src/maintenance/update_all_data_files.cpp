@@ -331,7 +331,6 @@ struct SumBuffers {
   std::vector<CopyValues> values = std::vector<CopyValues>(kKeptValues);
   std::vector<int32_t> at;            // places of the cards that may hold copies
   std::vector<double> counts;         // their five counts
-  std::vector<int8_t> digits;         // or those counts as digits (one-character fields)
   std::vector<int32_t> priced;        // places of those that hold some, segment after segment
   std::vector<int8_t> copies;         // their counts as the card table holds them
   std::vector<double> bases;          // their base values
@@ -346,39 +345,49 @@ int64_t count_segment(QuantityTable& q, const SetSegment& g, int segment, SumBuf
   int64_t copies = 0;
   const int32_t n = std::max<int32_t>(g.count, 0);
   const int32_t found = n > 0 && g.first_quantity >= 1 ? n : 0;
+  // One-character counts are read as digits straight into `copies`, after
+  // the records kept so far, and the records that hold copies are moved up
+  // over those that do not in the same buffer: a second buffer read back at
+  // once made every record wait on the bytes just written.
+  std::size_t kept = b.priced.size();
+  const std::size_t from = kept;
   b.at.resize(static_cast<std::size_t>(found));
-  (q.digits ? b.digits.resize(static_cast<std::size_t>(found) * kConditions)
-            : b.counts.resize(static_cast<std::size_t>(found) * kConditions));
+  b.copies.resize((kept + static_cast<std::size_t>(found)) * kConditions);
+  if (!q.digits) b.counts.resize(static_cast<std::size_t>(found) * kConditions);
   int32_t held = 0;
   if (found > 0) {
     update_run.quantity_records +=
         std::max<int32_t>(0, std::min<int32_t>(n, tbl_reccount() - g.first_quantity + 1));
-    held = q.digits
-               ? tbl_read_held_digits(g.first_quantity, n, q.field, kConditions, b.at.data(), b.digits.data())
-               : tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data());
+    held = q.digits ? tbl_read_held_digits(g.first_quantity, n, q.field, kConditions, b.at.data(),
+                                           b.copies.data() + from * kConditions)
+                    : tbl_read_held(g.first_quantity, n, q.field, kConditions, b.at.data(), b.counts.data());
     held = std::max(0, held);
   }
   // Every held record is put in place and kept only when it holds copies,
-  // without a branch on which (a coin toss in a set partly held).
-  std::size_t kept = b.priced.size();
+  // without a branch on which (a coin toss in a set partly held). A
+  // record's counts are summed before they are moved, and not read back
+  // after: a read of bytes just stored in pieces waits for the stores.
   b.priced.resize(kept + static_cast<std::size_t>(held));
-  b.copies.resize((kept + static_cast<std::size_t>(held)) * kConditions);
   for (int32_t j = 0; j < held; ++j) {
     int8_t* c = b.copies.data() + kept * kConditions;
+    int8_t wide[kConditions];
+    const int8_t* counts = wide;
     if (q.digits) {
-      std::memcpy(c, b.digits.data() + static_cast<std::size_t>(j) * kConditions, kConditions);
+      counts = b.copies.data() + (from + static_cast<std::size_t>(j)) * kConditions;
     } else {
       const double* row = b.counts.data() + static_cast<std::size_t>(j) * kConditions;
       // Wider fields: a count of 0 to 9 is itself; anything else is read as
       // the card table reads it.
       for (int k = 0; k < kConditions; ++k)
-        c[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
+        wide[k] = row[k] >= 0 && row[k] < 10 ? static_cast<int8_t>(row[k]) : to_count(row[k]);
     }
     int positive = 0;
     for (int k = 0; k < kConditions; ++k) {
-      copies += c[k];
-      positive |= c[k] > 0 ? 1 : 0;
+      copies += counts[k];
+      positive |= counts[k] > 0 ? 1 : 0;
     }
+    // In place: a record moves up only past records dropped before it.
+    std::memmove(c, counts, kConditions);
     b.priced[kept] = b.at[static_cast<std::size_t>(j)];
     kept += static_cast<std::size_t>(positive);  // nothing to price otherwise
   }

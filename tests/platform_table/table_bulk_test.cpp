@@ -77,6 +77,23 @@ TEST_F(BulkTest, APickedRunReadsJustItsRecordsAWalkReadsAhead) {
   reset_file_ops();
 }
 
+// Opening a table reads its header and first record, not a block ahead:
+// the update opens a dozen tables only to read them in bulk. A scan reads
+// ahead from its first step on.
+TEST_F(BulkTest, AnOpenReadsTheFirstRecordAloneAScanReadsAhead) {
+  const std::string p = make(30000);
+  tbl_close();
+  FileCalls& calls = watch_file_calls();
+  ASSERT_GE(tbl_open(p), 0);
+  EXPECT_LT(calls.read_bytes, 1024u) << "the header and record 1";
+  EXPECT_EQ(fld_double(fld_ref("PRICE")), 1.25);
+  const size_t opened = calls.read_bytes;
+  ASSERT_EQ(tbl_skip(1), kTblOk);
+  EXPECT_EQ(fld_double(fld_ref("PRICE")), 2.5);
+  EXPECT_GE(calls.read_bytes - opened, 64u * 1024 - 14) << "a block ahead";
+  reset_file_ops();
+}
+
 TEST_F(BulkTest, TheNextHeldRecordIsFoundFromAnyStart) {
   make(12);                     // COUNT: i % 10, blank on every third record; record 10 holds "0"
   ASSERT_EQ(tbl_delete(6), 0);  // a deletion mark is not a count

@@ -241,6 +241,10 @@ int tbl_open(const std::string& name) {
     dbf_report(*t, "the header counts " + std::to_string(header_count) + " records, the file holds " +
                        std::to_string(t->count) + " whole ones; " + std::to_string(t->count) + " are read");
   t->open_seq = g_next_seq++;
+  // The first record is read alone: a table opened for a few records, or to
+  // be read in bulk, reads no block ahead for it (a scan reads ahead from its
+  // next step).
+  t->last_read = -1;
   if (t->count > 0 && !load(*t, 1)) to_phantom(*t, 0);
   if (t->count == 0) to_phantom(*t, 0);
   size_t slot = 0;
