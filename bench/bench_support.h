@@ -117,6 +117,23 @@ inline bool generate_sample(const fs::path& dir, int scale, bool demo, const cha
   return generate_sample(dir, scale, demo ? Collection::Demo : Collection::None, tool);
 }
 
+// Best of `runs` each of an operation and of its floor (a function that
+// returns its own milliseconds), timed in turns: on a shared machine the
+// speed of the moment moves both alike, so their ratio is steadier than that
+// of two series timed apart.
+struct SideBySide {
+  double op_ms = 1e300, floor_ms = 1e300;
+};
+template <typename Op, typename Floor>
+SideBySide best_side_by_side(int runs, Op&& op, Floor&& floor) {
+  SideBySide best;
+  for (int i = 0; i < runs; ++i) {
+    best.op_ms = std::min(best.op_ms, time_ms(op));
+    best.floor_ms = std::min(best.floor_ms, floor());
+  }
+  return best;
+}
+
 // A file's bytes to read for the floor: all of it (UINT64_MAX) or a prefix,
 // or `bytes` from `offset`.
 struct FloorFile {

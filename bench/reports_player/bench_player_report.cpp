@@ -106,14 +106,17 @@ Figures measure(const fs::path& dir) {
   f.own_cards = cards_in_sets(own_first, own_last);
   f.own_sets = own_last - own_first + 1;
   f.sets = catalogue_records();
-  f.all_ms = 1e300;
+  // The whole catalogue, name table and value table: what the wide run
+  // reads; timed in turns with the wide run.
+  const std::vector<bench::FloorFile> files = {
+      {catalog_name('C')}, {player_table_name()}, {value_file_name('1')}};
+  f.all_ms = f.floor = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     mark_first_player(1, f.sets, nullptr, nullptr);
     f.all_ms = std::min(f.all_ms, timed_checklist_ms());
+    f.floor = std::min(f.floor, bench::floor_ms(files, 1));
   }
   f.all_cards = cards_in_sets(1, f.sets);
-  // The whole catalogue, name table and value table: what the wide run reads.
-  f.floor = bench::floor_ms({{catalog_name('C')}, {player_table_name()}, {value_file_name('1')}});
   return f;
 }
 

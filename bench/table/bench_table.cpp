@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int32_t kRecords = 1000000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 10;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -73,20 +73,32 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  // Sequential scan, reading one field of each record as the program does.
-  // Best of kRuns, as the floor: one slow moment of a shared machine (or the
-  // first touch of the freshly written pages) does not count.
+  // Sequential scan, reading one field of each record as the program does,
+  // and the floor: the same bytes read in large blocks. Best of kRuns each,
+  // timed in turns, so that one slow moment of a shared machine (or the first
+  // touch of the freshly written pages) counts for neither and both see the
+  // machine alike.
   if (tbl_open(path) < 0) return 1;
   int value = fld_ref("VALUE");
   double sum = 0;
   int32_t seen = 0;
-  double scan = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    auto t0 = std::chrono::steady_clock::now();
-    seen = 0;
-    for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1), ++seen) sum += fld_double(value);
-    scan = std::min(scan, seconds_since(t0));
-  }
+  std::vector<char> buf(1 << 20);
+  size_t bytes = 0;
+  const bench::SideBySide best = bench::best_side_by_side(
+      kRuns,
+      [&] {
+        seen = 0;
+        for (int rc = tbl_top(); rc == kTblOk; rc = tbl_skip(1), ++seen) sum += fld_double(value);
+      },
+      [&] {
+        auto start = std::chrono::steady_clock::now();
+        int fd = ::open(path.c_str(), O_RDONLY);
+        bytes = 0;
+        for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += static_cast<size_t>(n);
+        ::close(fd);
+        return seconds_since(start) * 1000;
+      });
+  const double scan = best.op_ms / 1000, raw = best.floor_ms / 1000;
 
   // Random positioning.
   std::mt19937 rng(7);
@@ -98,19 +110,6 @@ int main(int argc, char** argv) {
   }
   double jumps = seconds_since(t0);
   tbl_close();
-
-  // The floor: the same bytes read in large blocks, records counted.
-  std::vector<char> buf(1 << 20);
-  size_t bytes = 0;
-  double raw = 1e300;
-  for (int run = 0; run < kRuns; ++run) {
-    auto start = std::chrono::steady_clock::now();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    bytes = 0;
-    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) bytes += static_cast<size_t>(n);
-    ::close(fd);
-    raw = std::min(raw, seconds_since(start));
-  }
 
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Best of many: the figures are a few milliseconds, and a shared machine
-// disturbs single runs by as much.
+// disturbs single runs by as much. The steady state and its floor are timed
+// in turns.
 constexpr int kRuns = 20;
 constexpr int kRewriteRuns = 5;
 
@@ -82,14 +83,10 @@ std::vector<Totals> catalogue_totals(bool spoil) {
 // The floor: the whole catalogue, quantity tables and personal file, and the
 // value tables' header and records up to as many bytes as the update read of
 // them (the owned sets' segments).
-double floor_ms(int64_t value_records) {
-  return bench::floor_ms({{catalog_name()},
-                          {quantity_name(false)},
-                          {quantity_name(true)},
-                          {personal_name()},
-                          {personal_totals_name()},
-                          bench::dbf_prefix(value_file_name('1'), value_records)},
-                         kRuns);
+std::vector<bench::FloorFile> floor_files(int64_t value_records) {
+  return {{catalog_name()},         {quantity_name(false)},
+          {quantity_name(true)},    {personal_name()},
+          {personal_totals_name()}, bench::dbf_prefix(value_file_name('1'), value_records)};
 }
 
 // The program started headless in `dir`, as from its own directory.
@@ -120,7 +117,13 @@ Figures measure(const fs::path& dir) {
     for (size_t r = 0; r < after.size() && r < generated.size(); ++r)
       if (after[r].value != generated[r].value || after[r].cards != generated[r].cards) ++f.mismatches;
   }
-  f.wall_ms = bench::best_ms(kRuns, [] { update_all_data_files(); });
+  // The steady state and its floor in turns; the floor reads as much of the
+  // value tables as the update read, known after the runs above.
+  const std::vector<bench::FloorFile> files = floor_files(update_run.value_records);
+  const bench::SideBySide best = bench::best_side_by_side(
+      kRuns, [] { update_all_data_files(); }, [&] { return bench::floor_ms(files, 1); });
+  f.wall_ms = best.op_ms;
+  f.floor_ms = best.floor_ms;
   int64_t personal_lines = 0;
   if (tbl_open(personal_name()) >= 0) {
     personal_lines = tbl_reccount();
@@ -129,7 +132,6 @@ Figures measure(const fs::path& dir) {
   f.sets = static_cast<double>(update_run.sets);
   f.records = static_cast<double>(update_run.sets + update_run.quantity_records + update_run.value_records +
                                   personal_lines);
-  f.floor_ms = floor_ms(update_run.value_records);
   return f;
 }
 
