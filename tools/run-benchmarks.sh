@@ -19,6 +19,9 @@ while IFS= read -r b; do
   found=1
   name=$(basename "$b")
   echo "== $name"
+  # What the programs before wrote is on disk first, so that its writeback
+  # does not take a core while this one is timed.
+  sync
   "$b" >"$out"
   grep -vP '^GATHER\t' "$out" || true
   grep -P '^GATHER\t' "$out" | cut -f2- >>"$rows" || true

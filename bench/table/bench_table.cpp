@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int32_t kRecords = 1000000;
-constexpr int kRuns = 10;
+constexpr int kRuns = 20;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -43,7 +43,10 @@ bool make_table(const std::string& path) {
   uint8_t count[4] = {uint8_t(kRecords), uint8_t(kRecords >> 8), uint8_t(kRecords >> 16),
                       uint8_t(kRecords >> 24)};
   std::fwrite(count, 1, 4, f);
-  return std::fclose(f) == 0;
+  // On disk before anything is timed: the kernel writing the 40 MB back
+  // during the scan would take a core from it.
+  const bool written = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
