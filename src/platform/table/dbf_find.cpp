@@ -31,31 +31,25 @@ bool usual_whole_number(const uint8_t* p, int width) {
   return true;
 }
 
-constexpr uint64_t kHigh = 0x8080808080808080ULL;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+constexpr uint64_t kZeros = 0x3030303030303030ULL;
 
-// The high bit of each byte of `x` that is zero, exactly (no carries between bytes).
-uint64_t zero_bytes(uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
-
-// usual_whole_number for a field of up to eight characters loaded into the
-// low bytes of `w` (the first character lowest), `high` the high bits of
-// the field's bytes. Eight characters hold at most eight digits.
-bool usual_whole_word(uint64_t w, uint64_t high) {
-  const uint64_t blank = zero_bytes(w ^ 0x2020202020202020ULL) & high;
-  // Digits 0x30..0x39: high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
-  const uint64_t off = w ^ 0x3030303030303030ULL;
-  const uint64_t digit =
-      zero_bytes((off & 0xF0F0F0F0F0F0F0F0ULL) |
-                 (((off & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0x1010101010101010ULL)) &
-      high;
-  if ((blank | digit) != high) return false;
-  if (digit == 0) return true;  // only blanks
-  // The digits run from the first one to the end, and the first is not a
-  // zero unless it is the last.
-  const uint64_t first = digit & (~digit + 1);
-  if (digit != (high & ~(first - 1))) return false;
-  const auto at = static_cast<unsigned>(std::countr_zero(first)) - 7;
-  return ((w >> at) & 0xFF) != '0' || first == std::bit_floor(high);
+// usual_whole_number for a field of `width` (1 to 8) characters loaded into
+// the low bytes of `w` (the first character lowest, the bytes past the field
+// zero; `mask` covers the field's bytes).
+bool usual_whole_word(uint64_t w, uint64_t mask, unsigned width) {
+  const uint64_t other = (w ^ kBlanks) & mask;  // a zero byte for each blank
+  if (other == 0) return true;                  // only blanks
+  // The leading blanks, and the bytes past the field, become zero digits;
+  // every byte must then be a digit: high nibble 3, and a low nibble that
+  // stays below 0x10 when 6 is added.
+  const unsigned lead = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
+  const uint64_t d = w | (kZeros & (((uint64_t{1} << lead) - 1) | ~mask));
+  if (((d & 0xF0F0F0F0F0F0F0F0ULL) | (((d + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
+      0x3333333333333333ULL)
+    return false;
+  // The first digit is not a zero unless it is the last.
+  return ((w >> lead) & 0xFF) != '0' || lead == 8 * (width - 1);
 }
 
 }  // namespace
@@ -86,7 +80,6 @@ int32_t tbl_find_numbers(int32_t first, int32_t count, int field, const int32_t*
   }
   const bool by_word = std::endian::native == std::endian::little && width >= 1 && width <= 8;
   const uint64_t mask = width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * width)) - 1;
-  const uint64_t high = mask & kHigh;
   const int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t{first} + count - 1, t->count));
   int32_t found = 0;
   for (int32_t r = first; r <= last;) {
@@ -107,13 +100,15 @@ int32_t tbl_find_numbers(int32_t first, int32_t count, int field, const int32_t*
         else
           std::memcpy(&w, p, width);  // the block's last record: no byte past it
         w &= mask;
-        maybe = !usual_whole_word(w, high);
+        maybe = !usual_whole_word(w, mask, static_cast<unsigned>(width));
         for (int k = 0; k < ntexts && !maybe; ++k) maybe = w == words[k];
       } else {
         maybe = !usual_whole_number(p, f.width);
         for (int k = 0; k < ntexts && !maybe; ++k) maybe = std::memcmp(p, texts[k].data(), width) == 0;
       }
-      if (maybe) at[found++] = r + i - first;
+      // Without a branch on which: nearly every record is passed over.
+      at[found] = r + i - first;
+      found += maybe ? 1 : 0;
     }
     r += n;
   }
