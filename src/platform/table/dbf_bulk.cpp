@@ -18,10 +18,6 @@ namespace {
 constexpr size_t kBulkBytes = 256 * 1024;
 constexpr int kMaxBulkFields = 32;
 
-inline double number_at(const uint8_t* p, int width) {
-  return dbf_parse_number(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(width)));
-}
-
 // A blank (0x20) and a zero digit (0x30) are the only bytes that read 0x30
 // once bit 4 is set, so a run of them shows no difference from 0x30 after
 // that: a run of records of cards not held is told at the speed memory is
@@ -100,6 +96,13 @@ struct FieldPlaces {
   int offset[kMaxBulkFields];
   int width[kMaxBulkFields];
 };
+
+// The asked fields of a record read as dBASE reads them, into row[0..count).
+void read_row(const uint8_t* rec, const FieldPlaces& places, double* row) {
+  for (int j = 0; j < places.count; ++j)
+    row[j] = dbf_parse_number(std::string_view(reinterpret_cast<const char*>(rec + places.offset[j]),
+                                               static_cast<size_t>(places.width[j])));
+}
 
 // false after reporting an unknown field or too many of them.
 bool field_places(const Table& t, const int* fields, int nfields, FieldPlaces* places) {
@@ -275,7 +278,7 @@ int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nf
   const int32_t n = std::min(count, t->count - first + 1);
   const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
     double* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
-    for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
+    read_row(rec, places, row);
   });
   return read ? std::max<int32_t>(n, 0) : -1;
 }
@@ -361,7 +364,7 @@ int32_t tbl_read_held(int32_t first, int32_t count, const int* fields, int nfiel
   return walk_held(*t, first, n, places, narrow, window, at, [&](const uint8_t* rec, int32_t h) {
     double* row = out + static_cast<size_t>(h) * static_cast<size_t>(nfields);
     if (narrow && narrow_numbers(rec, places, row)) return;
-    for (int j = 0; j < nfields; ++j) row[j] = number_at(rec + places.offset[j], places.width[j]);
+    read_row(rec, places, row);
   });
 }
 
@@ -391,7 +394,7 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
     for (; j < n && first + at[j] < end; ++j) {
       const uint8_t* rec = t->block.data() + static_cast<size_t>(first + at[j] - t->block_first) * len;
       double* row = out + static_cast<size_t>(j) * static_cast<size_t>(nfields);
-      for (int f = 0; f < nfields; ++f) row[f] = number_at(rec + places.offset[f], places.width[f]);
+      read_row(rec, places, row);
     }
   }
   return n;

@@ -142,15 +142,23 @@ void put_row(uint8_t* p, const uint8_t* was, size_t len, const std::vector<const
   }
 }
 
+// The selected table, with the places of the asked numeric fields and
+// nothing written yet; nullptr when there is none or (reported) a field is
+// not a number.
+Table* store_start(const int* fields, int nfields, int32_t* written, std::vector<const FieldInfo*>* places) {
+  if (written) *written = 0;
+  Table* t = dbf_selected();
+  if (!t || !number_fields(*t, fields, nfields, places)) return nullptr;
+  return t;
+}
+
 }  // namespace
 
 int tbl_store_rows(int32_t first, int32_t n, const int* fields, int nfields, const double* rows,
                    int32_t* written, std::vector<UnfitNumber>* unfit) {
-  if (written) *written = 0;
-  Table* t = dbf_selected();
-  if (!t) return 1;
   std::vector<const FieldInfo*> places;
-  if (!number_fields(*t, fields, nfields, &places)) return 1;
+  Table* t = store_start(fields, nfields, written, &places);
+  if (!t) return 1;
   if (n <= 0) return 0;
   if (first < 1 || int64_t{first} + n - 1 > t->count) {
     dbf_report(*t, "records " + std::to_string(first) + " to " + std::to_string(int64_t{first} + n - 1) +
@@ -177,11 +185,9 @@ int tbl_store_rows(int32_t first, int32_t n, const int* fields, int nfields, con
 
 int tbl_store_fields_at(const int32_t* records, int32_t n, const int* fields, int nfields, const double* rows,
                         int32_t* written, std::vector<UnfitNumber>* unfit) {
-  if (written) *written = 0;
-  Table* t = dbf_selected();
-  if (!t) return 1;
   std::vector<const FieldInfo*> places;
-  if (!number_fields(*t, fields, nfields, &places)) return 1;
+  Table* t = store_start(fields, nfields, written, &places);
+  if (!t) return 1;
   for (int32_t i = 0; i < n; ++i) {
     if (records[i] < 1 || records[i] > t->count || (i > 0 && records[i] <= records[i - 1])) {
       dbf_report(*t, "record " + std::to_string(records[i]) + " is out of order or outside the table");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/table/dbf_number.h"
 #include "platform/table/dbf_table.h"
 #include "platform/table/table.h"
 
@@ -31,23 +32,18 @@ bool usual_whole_number(const uint8_t* p, int width) {
   return true;
 }
 
-constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-constexpr uint64_t kZeros = 0x3030303030303030ULL;
-
 // usual_whole_number for a field of `width` (1 to 8) characters loaded into
 // the low bytes of `w` (the first character lowest, the bytes past the field
 // zero; `mask` covers the field's bytes).
 bool usual_whole_word(uint64_t w, uint64_t mask, unsigned width) {
-  const uint64_t other = (w ^ kBlanks) & mask;  // a zero byte for each blank
-  if (other == 0) return true;                  // only blanks
+  // Unlike a number's reading, a NUL is not a blank here.
+  const uint64_t other = (w ^ dbf_whole::kBlanks) & mask;  // a zero byte for each blank
+  if (other == 0) return true;                             // only blanks
   // The leading blanks, and the bytes past the field, become zero digits;
-  // every byte must then be a digit: high nibble 3, and a low nibble that
-  // stays below 0x10 when 6 is added.
+  // every byte must then be a digit.
   const unsigned lead = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
-  const uint64_t d = w | (kZeros & (((uint64_t{1} << lead) - 1) | ~mask));
-  if (((d & 0xF0F0F0F0F0F0F0F0ULL) | (((d + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
-      0x3333333333333333ULL)
-    return false;
+  const uint64_t d = w | (dbf_whole::kZeros & (((uint64_t{1} << lead) - 1) | ~mask));
+  if (!dbf_whole::eight_digits(d)) return false;
   // The first digit is not a zero unless it is the last.
   return ((w >> lead) & 0xFF) != '0' || lead == 8 * (width - 1);
 }

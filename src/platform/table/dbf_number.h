@@ -31,6 +31,14 @@ inline uint64_t word_value(uint64_t digits) {
          32;
 }
 
+// Whether every byte of a word is a digit: high nibble 3, and a low nibble
+// that stays below 0x10 when 6 is added (a carry out of a byte comes only
+// from a byte that fails on its own).
+inline bool eight_digits(uint64_t w) {
+  return ((w & 0xF0F0F0F0F0F0F0F0ULL) | (((w + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) ==
+         0x3333333333333333ULL;
+}
+
 // Eight characters that are blanks (or NULs) and then digits to the end,
 // read without a branch on the number of each. False for any other text.
 inline bool read_word(uint64_t w, double* out) {
@@ -40,13 +48,10 @@ inline bool read_word(uint64_t w, double* out) {
     *out = 0;
     return true;
   }
-  // The leading blanks become zero digits; every byte must then be a digit:
-  // high nibble 3, and a low nibble that stays below 0x10 when 6 is added.
+  // The leading blanks become zero digits; every byte must then be a digit.
   const unsigned lead = static_cast<unsigned>(std::countr_zero(other)) & ~7u;
   const uint64_t d = w | (kZeros & ((uint64_t{1} << lead) - 1));
-  if (((d & 0xF0F0F0F0F0F0F0F0ULL) | (((d + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4)) !=
-      0x3333333333333333ULL)
-    return false;
+  if (!eight_digits(d)) return false;
   *out = static_cast<double>(word_value(d));
   return true;
 }
