@@ -270,17 +270,29 @@ bool walk_run(Table& t, int32_t first, int32_t n, Visit visit) {
 
 }  // namespace
 
-int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
+namespace {
+
+// A run of records read row by row, `per_row(rec, places, row)` filling
+// out[k * nfields ..] for the run's k-th record.
+template <typename T, typename PerRow>
+int32_t read_rows(int32_t first, int32_t count, const int* fields, int nfields, T* out, PerRow per_row) {
   FieldPlaces places;
   int32_t refused = 0;
   Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
   if (!t) return refused;
   const int32_t n = std::min(count, t->count - first + 1);
   const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
-    double* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
-    read_row(rec, places, row);
+    per_row(rec, places, out + static_cast<size_t>(k) * static_cast<size_t>(nfields));
   });
   return read ? std::max<int32_t>(n, 0) : -1;
+}
+
+}  // namespace
+
+int32_t tbl_read_numbers(int32_t first, int32_t count, const int* fields, int nfields, double* out) {
+  return read_rows(
+      first, count, fields, nfields, out,
+      [](const uint8_t* rec, const FieldPlaces& places, double* row) { read_row(rec, places, row); });
 }
 
 namespace {
@@ -401,19 +413,13 @@ int32_t tbl_read_numbers_at(int32_t first, const int32_t* at, int32_t n, const i
 }
 
 int32_t tbl_read_letters(int32_t first, int32_t count, const int* fields, int nfields, char* out) {
-  FieldPlaces places;
-  int32_t refused = 0;
-  Table* t = bulk_read_start(first, count, fields, nfields, &places, &refused);
-  if (!t) return refused;
-  const int32_t n = std::min(count, t->count - first + 1);
-  const bool read = walk_run(*t, first, n, [&](const uint8_t* rec, int32_t k) {
-    char* row = out + static_cast<size_t>(k) * static_cast<size_t>(nfields);
-    for (int j = 0; j < nfields; ++j) {
-      const uint8_t c = rec[places.offset[j]];
-      row[j] = c == 0 ? ' ' : static_cast<char>(c);
-    }
-  });
-  return read ? std::max<int32_t>(n, 0) : -1;
+  return read_rows(first, count, fields, nfields, out,
+                   [](const uint8_t* rec, const FieldPlaces& places, char* row) {
+                     for (int j = 0; j < places.count; ++j) {
+                       const uint8_t c = rec[places.offset[j]];
+                       row[j] = c == 0 ? ' ' : static_cast<char>(c);
+                     }
+                   });
 }
 
 int32_t tbl_read_held_digits(int32_t first, int32_t count, const int* fields, int nfields, int32_t* at,
